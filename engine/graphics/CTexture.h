@@ -1,0 +1,20 @@
+#pragma once
+#include "../core/Types.h"
+
+namespace Vorn2DEngine {
+
+// A bitmap loaded into an off-screen surface of the caller's size.
+class CTexture {
+ public:
+  CTexture();
+  virtual ~CTexture();
+  virtual bool Reload();
+
+  int index;
+  platform::Surface* surface;
+  int width;
+  int height;
+  char fileName[260];
+};
+
+}  // namespace Vorn2DEngine

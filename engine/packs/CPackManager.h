@@ -1,0 +1,23 @@
+#pragma once
+#include "../core/Types.h"
+
+namespace Vorn2DEngine {
+
+// Opens up to 512 packs and extracts their members into "temp" on request.
+class CPackManager {
+ public:
+  enum { kPackSlots = 512 };
+
+  CPackManager();
+  virtual ~CPackManager();
+  virtual bool Init();
+  virtual bool Shutdown();
+  virtual bool OpenPack(int slot, const char* fileName);
+  virtual bool ClosePack(int slot);
+  virtual bool IsValidPack(int slot);
+  virtual bool ExtractFile(char* fileName);
+
+  CPackEntry* packs[kPackSlots];
+};
+
+}  // namespace Vorn2DEngine

@@ -1,0 +1,131 @@
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+#include <vector>
+
+#include "../Faults.h"
+#include "../Window.h"
+#include "SdlMessages.h"
+
+namespace Vorn2DEngine::platform {
+namespace {
+
+std::vector<std::pair<sdl::MessageListener, void*>>& Listeners() {
+  static std::vector<std::pair<sdl::MessageListener, void*>> listeners;
+  return listeners;
+}
+
+Window* g_current = nullptr;
+Uint32 g_quitEvent = 0;  // our own posted quit message, so that a test can tell it apart
+
+}  // namespace
+
+namespace sdl {
+void AddMessageListener(MessageListener listener, void* context) {
+  Listeners().emplace_back(listener, context);
+}
+void RemoveMessageListener(MessageListener listener, void* context) {
+  auto& l = Listeners();
+  l.erase(std::remove(l.begin(), l.end(), std::make_pair(listener, context)), l.end());
+}
+}  // namespace sdl
+
+Window* Window::Create(const char* title, int width, int height) {
+  if (ShouldFail("Window.Create")) return nullptr;
+  if (width <= 0 || height <= 0) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+  // Nearest-neighbour scaling keeps the game's pixels (and colour-key edges) sharp.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The close request itself posts the one quit message (see PumpMessages).
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_Window* w = SDL_CreateWindow(title, 0, 0, width, height,
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
+  if (!w) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return nullptr;
+  }
+  Window* window = new Window();
+  window->native_ = w;
+  window->width_ = width;
+  window->height_ = height;
+  g_current = window;
+  return window;
+}
+
+Window::~Window() {
+  if (g_current == this) g_current = nullptr;
+  if (native_) {
+    SDL_DestroyWindow(static_cast<SDL_Window*>(native_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+}
+
+Window* Window::Current() { return g_current; }
+
+void Window::Show() { SDL_ShowWindow(static_cast<SDL_Window*>(native_)); }
+
+void Window::HideCursor() {
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_DisableScreenSaver();
+}
+
+bool Window::PumpMessages() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+  bool quit = false;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT || (g_quitEvent != 0 && e.type == g_quitEvent)) {
+      quit = true;
+    } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
+      // A close request posts the quit message; it is taken in this same pump.
+      PostQuit();
+    }
+    // Listeners may unregister themselves while called: iterate over a copy.
+    auto listeners = Listeners();
+    for (auto& [fn, ctx] : listeners) fn(e, ctx);
+  }
+  return quit;
+}
+
+void Window::PostQuit() {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+  if (g_quitEvent == 0) g_quitEvent = SDL_RegisterEvents(1);
+  SDL_Event e{};
+  e.type = g_quitEvent != static_cast<Uint32>(-1) ? g_quitEvent : static_cast<Uint32>(SDL_QUIT);
+  SDL_PushEvent(&e);
+}
+
+void Window::PresentRect(int* x, int* y, int* w, int* h) const {
+  int ww = width_, wh = height_;
+  if (native_) SDL_GetWindowSize(static_cast<SDL_Window*>(native_), &ww, &wh);
+  if (ww <= 0 || wh <= 0) ww = width_, wh = height_;
+  // The largest rectangle of the game's aspect ratio that fits, centred.
+  long long sw = ww, sh = wh;
+  long long dw = sw, dh = sw * height_ / width_;
+  if (dh > sh) {
+    dh = sh;
+    dw = sh * width_ / height_;
+  }
+  *x = static_cast<int>((sw - dw) / 2);
+  *y = static_cast<int>((sh - dh) / 2);
+  *w = static_cast<int>(dw);
+  *h = static_cast<int>(dh);
+}
+
+void Window::WindowToGame(int wx, int wy, int* gx, int* gy) const {
+  int rx, ry, rw, rh;
+  PresentRect(&rx, &ry, &rw, &rh);
+  if (rw <= 0 || rh <= 0) {
+    *gx = wx;
+    *gy = wy;
+    return;
+  }
+  long long x = (static_cast<long long>(wx) - rx) * width_ / rw;
+  long long y = (static_cast<long long>(wy) - ry) * height_ / rh;
+  *gx = static_cast<int>(std::clamp<long long>(x, 0, width_ - 1));
+  *gy = static_cast<int>(std::clamp<long long>(y, 0, height_ - 1));
+}
+
+}  // namespace Vorn2DEngine::platform

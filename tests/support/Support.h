@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers shared by the engine's tests.
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace vorn_test {
+
+// The whole content of a file ("" when it cannot be read).
+std::string ReadFile(const std::string& path);
+// The lines of a file, without their line ends.
+std::vector<std::string> ReadLines(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+// A scratch directory below the current one, created empty; removed by the destructor.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& name);
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Records the events that reach the game's eventCallback.
+struct Event {
+  int type, a, b;
+  bool operator==(const Event& o) const { return type == o.type && a == o.a && b == o.b; }
+};
+std::vector<Event>& RecordedEvents();
+void RecordEvent(int type, int a, int b);  // usable as CRoot::eventCallback
+
+}  // namespace vorn_test
