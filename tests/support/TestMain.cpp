@@ -11,6 +11,9 @@
 int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
+  // Where the tests find the source tree and the built programs (packtool, the library).
+  setenv("VORN_SOURCE_DIR", VORN_SOURCE_DIR, 0);
+  setenv("VORN_BINARY_DIR", VORN_BINARY_DIR, 0);
   ::testing::InitGoogleTest(&argc, argv);
 
   namespace fs = std::filesystem;

@@ -79,8 +79,9 @@ bool Window::PumpMessages() {
     if (e.type == SDL_QUIT || (g_quitEvent != 0 && e.type == g_quitEvent)) {
       quit = true;
     } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
-      // A close request posts the quit message; it is taken in this same pump.
-      PostQuit();
+      // A close request posts the quit message, which this same pump takes once the
+      // queue is empty. (An event pushed now would only come out of the next pump.)
+      quit = true;
     }
     // Listeners may unregister themselves while called: iterate over a copy.
     auto listeners = Listeners();

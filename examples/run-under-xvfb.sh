@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs an example game in a real X window under Xvfb and checks that the engine's
+# window appeared and that the game exited cleanly.
+#   run-under-xvfb.sh <game> [game arguments...]
+set -u
+game=$1
+shift
+if ! command -v xvfb-run >/dev/null; then
+  echo "xvfb-run is missing (scripts/install-deps installs it)" >&2
+  exit 1
+fi
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  game=$1; shift
+  "$game" "$@" &
+  pid=$!
+  found=1
+  for _ in $(seq 1 100); do
+    if xwininfo -root -tree 2>/dev/null | grep -q "\"Vorn2DEngine\""; then found=0; break; fi
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  wait $pid
+  status=$?
+  if [ $found -ne 0 ]; then echo "the window \"Vorn2DEngine\" never appeared" >&2; exit 1; fi
+  echo "window seen; game exit status $status"
+  exit $status
+' bash "$game" "$@"

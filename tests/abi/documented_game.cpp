@@ -1,0 +1,147 @@
+// A game that knows the engine only from its documentation: it declares the root, the
+// log manager and the console itself, in the documented order of virtual operations
+// and members, and drives the library through them.
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace Vorn2DEngine {
+
+class CLogManager {
+ public:
+  virtual ~CLogManager();
+  virtual bool Open(const char* fileName);
+  virtual bool Close();
+  virtual bool Log(const char* text);
+  FILE* file;
+};
+
+struct ConsoleEntry {
+  unsigned int colour;
+  char text[256];
+};
+
+class CConsole {
+ public:
+  virtual ~CConsole();
+  virtual bool Init();
+  virtual bool Deinit();
+  virtual bool AddLine(const char* text, unsigned int colour);
+  ConsoleEntry lines[8];
+};
+
+class Other;  // every other subsystem is reached only by pointer here
+
+class CRoot {
+ public:
+  virtual ~CRoot();
+  virtual bool Shutdown();
+  virtual bool Init(const char* logFileName, int width, int height, int bitsPerPixel);
+  virtual bool Run();
+  virtual bool Quit();
+  virtual bool HandleEvent(int type, int a, int b);
+  virtual CLogManager* GetLogManager();
+  virtual Other* GetGraphicSystem();
+  virtual Other* GetSoundSystem();
+  virtual Other* GetInputSystem();
+  virtual Other* GetNetworkManager();
+  virtual Other* GetGUIManager();
+  virtual Other* GetWorldManager();
+  virtual Other* GetLUA();
+  virtual Other* GetVideoSystem();
+  virtual CConsole* GetConsole();
+  virtual Other* GetPackManager();
+
+  void* window;
+  CLogManager* logManager;
+  Other* graphicSystem;
+  Other* soundSystem;
+  Other* inputSystem;
+  Other* networkManager;
+  Other* guiManager;
+  Other* worldManager;
+  Other* scriptHost;
+  Other* videoSystem;
+  CConsole* console;
+  Other* packManager;
+  float frameTime;
+  bool quitRequested;
+  void (*frameCallback)();
+  void (*eventCallback)(int type, int a, int b);
+};
+
+}  // namespace Vorn2DEngine
+
+using namespace Vorn2DEngine;
+
+namespace {
+CRoot* g_root = nullptr;
+int g_frames = 0;
+std::string g_events;
+void Frame() {
+  if (++g_frames == 3) g_root->Quit();
+}
+void Event(int type, int a, int b) { g_events += std::to_string(type) + "," + std::to_string(a) + "," + std::to_string(b) + ";"; }
+int Fail(const char* what) {
+  std::fprintf(stderr, "documented_game: %s\n", what);
+  return 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Fail("usage: documented_game <library>");
+  void* lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return Fail(dlerror());
+  auto create = reinterpret_cast<CRoot* (*)()>(dlsym(lib, "_ZN12Vorn2DEngine10CreateRootEv"));
+  if (!create) return Fail("no CreateRoot");
+
+  g_root = create();
+  if (g_root->window || g_root->logManager || g_root->frameTime != 0.0f || g_root->quitRequested ||
+      g_root->frameCallback || g_root->eventCallback)
+    return Fail("a new root is not empty");
+  g_root->frameCallback = Frame;
+  g_root->eventCallback = Event;
+  if (!g_root->Init("documented_game.log", 320, 240, 32)) return Fail("Init failed");
+
+  // Every getter returns its member.
+  if (g_root->GetLogManager() != g_root->logManager || !g_root->logManager) return Fail("log getter");
+  if (g_root->GetGraphicSystem() != g_root->graphicSystem || !g_root->graphicSystem) return Fail("graphics getter");
+  if (g_root->GetSoundSystem() != g_root->soundSystem || !g_root->soundSystem) return Fail("sound getter");
+  if (g_root->GetInputSystem() != g_root->inputSystem || !g_root->inputSystem) return Fail("input getter");
+  if (g_root->GetNetworkManager() != g_root->networkManager || !g_root->networkManager) return Fail("network getter");
+  if (g_root->GetGUIManager() != g_root->guiManager || !g_root->guiManager) return Fail("gui getter");
+  if (g_root->GetWorldManager() != g_root->worldManager || !g_root->worldManager) return Fail("world getter");
+  if (g_root->GetLUA() != g_root->scriptHost || !g_root->scriptHost) return Fail("script getter");
+  if (g_root->GetVideoSystem() != g_root->videoSystem || !g_root->videoSystem) return Fail("video getter");
+  if (g_root->GetConsole() != g_root->console || !g_root->console) return Fail("console getter");
+  if (g_root->GetPackManager() != g_root->packManager || !g_root->packManager) return Fail("pack getter");
+  if (!g_root->window) return Fail("no window");
+
+  g_root->logManager->Log("documented game 100%");
+  g_root->console->AddLine("first", 1);
+  g_root->GetConsole()->AddLine("second", 2);
+  if (std::strcmp(g_root->console->lines[6].text, "first") != 0 || g_root->console->lines[7].colour != 2)
+    return Fail("console lines");
+
+  g_root->HandleEvent(1, 30, 0);
+  if (!g_root->Run()) return Fail("Run failed");
+  if (g_frames != 3) return Fail("frame count");
+  if (g_events.rfind("1,30,0;", 0) != 0) return Fail("event callback");
+  if (!(g_root->frameTime >= 0.0f) || !g_root->quitRequested) return Fail("frame time or quit flag");
+  if (!g_root->Shutdown()) return Fail("Shutdown");
+  if (g_root->logManager || g_root->console || g_root->packManager) return Fail("subsystems left after Shutdown");
+  delete g_root;
+
+  FILE* log = std::fopen("documented_game.log", "r");
+  if (!log) return Fail("no log file");
+  char line[256] = {};
+  bool found = false;
+  while (std::fgets(line, sizeof(line), log)) found = found || std::strcmp(line, "documented game 100%\n") == 0;
+  std::fclose(log);
+  if (!found) return Fail("log line missing");
+  std::printf("documented_game: %d frames\n", g_frames);
+  return 0;
+}

@@ -1,0 +1,328 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/CLogManager.h"
+#include "core/RootAccess.h"
+#include "core/Vorn2DEngine.h"
+#include "platform/Clock.h"
+#include "platform/Faults.h"
+#include "support/Support.h"
+
+using namespace Vorn2DEngine;
+
+namespace {
+
+std::vector<std::string> g_trace;
+CRoot* g_root = nullptr;
+int g_frames = 0;
+
+void Trace(const std::string& what) { g_trace.push_back(what); }
+void TraceStep(const char* step) { Trace(step); }
+
+// Receivers that write down what reaches them.
+struct TraceGui : CGUIManager {
+  void HandleEvent(int type, int a, int b) override {
+    Trace("gui " + std::to_string(type) + "," + std::to_string(a) + "," + std::to_string(b));
+    // A window released over raises its click while the release is dispatched.
+    if (type == MouseUp) RaiseEvent(WindowClicked, 4, 0);
+  }
+};
+struct TraceWorld : CWorldManager {
+  bool Update() override {
+    Trace("world update");
+    return true;
+  }
+  void HandleEvent(int type, int a, int b) override {
+    Trace("world " + std::to_string(type) + "," + std::to_string(a) + "," + std::to_string(b));
+  }
+};
+struct TraceLua : CLUA {
+  void EventReceiver(int type, int a, int b) override {
+    Trace("script " + std::to_string(type) + "," + std::to_string(a) + "," + std::to_string(b));
+  }
+};
+struct TraceInput : CInputSystem {
+  bool result = true;
+  bool quitDuringUpdate = false;
+  bool Update() override {
+    Trace("input update");
+    if (quitDuringUpdate) g_root->Quit();
+    return result;
+  }
+};
+struct TraceSound : CSoundSystem {
+  bool Update() override {
+    Trace("sound update");
+    return true;
+  }
+};
+struct TraceVideo : CVideoSystem {
+  bool UpdateVideos() override {
+    Trace("video update");
+    return true;
+  }
+};
+
+void TraceCallback(int type, int a, int b) {
+  Trace("game " + std::to_string(type) + "," + std::to_string(a) + "," + std::to_string(b));
+}
+
+template <typename T, typename U>
+T* Replace(U*& member) {
+  if (member) {
+    member->Deinit();
+    delete member;
+  }
+  T* double_ = new T();
+  member = double_;
+  return double_;
+}
+
+class RootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_trace.clear();
+    g_frames = 0;
+    platform::DisarmAllFaults();
+    internal::ResetFrameClock();
+    platform::Clock::SetTestTicks(50000);
+    root = CreateRoot();
+    g_root = root;
+  }
+  void TearDown() override {
+    internal::SetLifecycleHook(nullptr);
+    root->Shutdown();
+    delete root;
+    g_root = nullptr;
+    platform::Clock::UseRealTicks();
+    platform::DisarmAllFaults();
+  }
+  void InitWithTraceDoubles() {
+    ASSERT_TRUE(root->Init("root.log", 320, 240, 32));
+    input = Replace<TraceInput>(root->inputSystem);
+    Replace<TraceSound>(root->soundSystem);
+    Replace<TraceWorld>(root->worldManager);
+    Replace<TraceVideo>(root->videoSystem);
+    Replace<TraceGui>(root->guiManager);
+    Replace<TraceLua>(root->scriptHost);
+    g_trace.clear();
+  }
+  CRoot* root = nullptr;
+  TraceInput* input = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RootTest, ANewRootHoldsNothing) {
+  EXPECT_EQ(GetRoot(), root);
+  EXPECT_EQ(root->window, nullptr);
+  EXPECT_EQ(root->GetLogManager(), nullptr);
+  EXPECT_EQ(root->GetGraphicSystem(), nullptr);
+  EXPECT_EQ(root->GetSoundSystem(), nullptr);
+  EXPECT_EQ(root->GetInputSystem(), nullptr);
+  EXPECT_EQ(root->GetNetworkManager(), nullptr);
+  EXPECT_EQ(root->GetGUIManager(), nullptr);
+  EXPECT_EQ(root->GetWorldManager(), nullptr);
+  EXPECT_EQ(root->GetLUA(), nullptr);
+  EXPECT_EQ(root->GetVideoSystem(), nullptr);
+  EXPECT_EQ(root->GetConsole(), nullptr);
+  EXPECT_EQ(root->GetPackManager(), nullptr);
+  EXPECT_EQ(root->frameTime, 0.0f);
+  EXPECT_FALSE(root->quitRequested);
+  EXPECT_EQ(root->frameCallback, nullptr);
+  EXPECT_EQ(root->eventCallback, nullptr);
+}
+
+TEST_F(RootTest, ASecondCreateRootReplacesTheProcessWideRoot) {
+  CRoot* second = CreateRoot();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, root);
+  EXPECT_EQ(GetRoot(), second);
+  // Subsystems raising events now reach only the newer root.
+  second->eventCallback = TraceCallback;
+  root->eventCallback = [](int, int, int) { Trace("old root"); };
+  RaiseEvent(KeyDown, 30, 0);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"game 1,30,0"}));
+  delete second;
+  EXPECT_EQ(GetRoot(), nullptr);
+}
+
+TEST_F(RootTest, InitCreatesAndInitialisesInOrderAndShutdownUndoesInOrder) {
+  internal::SetLifecycleHook(TraceStep);
+  ASSERT_TRUE(root->Init("root.log", 320, 240, 32));
+  EXPECT_NE(root->window, nullptr);
+  const std::vector<std::string> init = {
+      "create logManager",     "open logManager",       "create window",
+      "create graphicSystem",  "create inputSystem",    "create soundSystem",
+      "create networkManager", "create guiManager",     "create worldManager",
+      "create scriptHost",     "create videoSystem",    "create console",
+      "create packManager",    "init graphicSystem",    "init soundSystem",
+      "init inputSystem",      "init networkManager",   "init guiManager",
+      "init scriptHost",       "init videoSystem",      "init console",
+      "init packManager"};
+  EXPECT_EQ(g_trace, init);
+  EXPECT_NE(root->GetConsole(), nullptr);
+  EXPECT_NE(root->GetPackManager(), nullptr);
+  EXPECT_EQ(root->GetLUA(), root->scriptHost);
+
+  g_trace.clear();
+  EXPECT_TRUE(root->Shutdown());
+  const std::vector<std::string> shutdown = {
+      "deinit console",        "deinit videoSystem",    "deinit scriptHost",
+      "deinit worldManager",   "deinit guiManager",     "deinit networkManager",
+      "deinit inputSystem",    "deinit soundSystem",    "deinit graphicSystem",
+      "close logManager",      "shutdown packManager",  "delete packManager",
+      "delete console",        "delete videoSystem",    "delete scriptHost",
+      "delete worldManager",   "delete guiManager",     "delete networkManager",
+      "delete inputSystem",    "delete soundSystem",    "delete graphicSystem",
+      "delete logManager"};
+  EXPECT_EQ(g_trace, shutdown);
+  EXPECT_EQ(root->GetLogManager(), nullptr);
+  EXPECT_EQ(root->GetPackManager(), nullptr);
+  // The window stays until the root is deleted.
+  EXPECT_NE(root->window, nullptr);
+}
+
+TEST_F(RootTest, AWindowThatCannotBeCreatedLeavesOnlyTheLog) {
+  platform::ArmFault("Window.Create");
+  internal::SetLifecycleHook(TraceStep);
+  EXPECT_FALSE(root->Init("root.log", 320, 240, 32));
+  EXPECT_EQ(root->window, nullptr);
+  EXPECT_NE(root->logManager, nullptr);
+  EXPECT_EQ(root->graphicSystem, nullptr);
+  EXPECT_EQ(root->packManager, nullptr);
+  EXPECT_EQ(vorn_test::ReadLines("root.log"), (std::vector<std::string>{"Failed to create window"}));
+
+  g_trace.clear();
+  EXPECT_TRUE(root->Shutdown());
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"close logManager", "delete logManager"}));
+  EXPECT_EQ(root->logManager, nullptr);
+}
+
+TEST_F(RootTest, HandleEventBeforeInitReachesOnlyTheGame) {
+  root->eventCallback = TraceCallback;
+  EXPECT_TRUE(root->HandleEvent(KeyDown, 30, 0));
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"game 1,30,0"}));
+}
+
+TEST_F(RootTest, EveryReceiverGetsEvenAnUnknownEventUnchanged) {
+  InitWithTraceDoubles();
+  root->eventCallback = TraceCallback;
+  EXPECT_TRUE(root->HandleEvent(99, -3, 2147483647));
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"gui 99,-3,2147483647", "world 99,-3,2147483647",
+                                               "script 99,-3,2147483647", "game 99,-3,2147483647"}));
+}
+
+TEST_F(RootTest, ANestedEventReachesEveryReceiverBeforeTheOuterOneGoesOn) {
+  InitWithTraceDoubles();
+  root->eventCallback = TraceCallback;
+  root->HandleEvent(MouseUp, 0, 0);
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"gui 5,0,0", "gui 11,4,0", "world 11,4,0",
+                                               "script 11,4,0", "game 11,4,0", "world 5,0,0",
+                                               "script 5,0,0", "game 5,0,0"}));
+}
+
+TEST_F(RootTest, AFrameRunsTheUpdatesInOrderThenTheFrameCallback) {
+  InitWithTraceDoubles();
+  root->frameCallback = [] {
+    Trace("frame");
+    if (++g_frames == 2) g_root->Quit();
+  };
+  EXPECT_TRUE(root->Run());
+  const std::vector<std::string> frame = {"input update", "sound update", "world update", "video update",
+                                          "frame"};
+  std::vector<std::string> twoFrames = frame;
+  twoFrames.insert(twoFrames.end(), frame.begin(), frame.end());
+  EXPECT_EQ(g_trace, twoFrames);
+}
+
+TEST_F(RootTest, QuitDuringAFrameLetsTheFrameFinish) {
+  InitWithTraceDoubles();
+  input->quitDuringUpdate = true;
+  root->frameCallback = [] { Trace("frame"); };
+  EXPECT_TRUE(root->Run());
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"input update", "sound update", "world update",
+                                               "video update", "frame"}));
+  // quitRequested is never cleared: a later Run returns at once.
+  g_trace.clear();
+  input->quitDuringUpdate = false;
+  EXPECT_TRUE(root->Run());
+  EXPECT_TRUE(g_trace.empty());
+  EXPECT_TRUE(root->quitRequested);
+}
+
+TEST_F(RootTest, QuitBeforeRunRunsNoFrame) {
+  InitWithTraceDoubles();
+  root->frameCallback = [] { Trace("frame"); };
+  EXPECT_TRUE(root->Quit());
+  EXPECT_TRUE(root->Run());
+  EXPECT_TRUE(g_trace.empty());
+}
+
+TEST_F(RootTest, AFailingInputUpdateEndsRunBeforeTheRestOfTheFrame) {
+  InitWithTraceDoubles();
+  input->result = false;
+  root->frameCallback = [] { Trace("frame"); };
+  EXPECT_FALSE(root->Run());
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"input update"}));
+}
+
+TEST_F(RootTest, ClosingTheWindowEndsTheLoopAfterThatFrame) {
+  InitWithTraceDoubles();
+  root->frameCallback = [] {
+    ++g_frames;
+    Trace("frame " + std::to_string(g_frames));
+    if (g_frames == 1) {
+      // The close request arrives during frame 1 and is handled by frame 2's pump.
+      SDL_Event close{};
+      close.type = SDL_WINDOWEVENT;
+      close.window.event = SDL_WINDOWEVENT_CLOSE;
+      close.window.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1));
+      SDL_PushEvent(&close);
+    }
+    if (g_frames > 5) g_root->Quit();  // keeps a broken close from looping forever
+  };
+  EXPECT_TRUE(root->Run());
+  EXPECT_EQ(g_frames, 2);
+  EXPECT_FALSE(root->quitRequested);
+  // The next Run starts afresh: the quit message was taken by the earlier one.
+  g_frames = 5;
+  EXPECT_TRUE(root->Run());
+  EXPECT_EQ(g_frames, 6);
+}
+
+TEST_F(RootTest, FrameTimeIsTheTickDifferenceInSinglePrecision) {
+  InitWithTraceDoubles();
+  static std::vector<float> times;
+  times.clear();
+  root->frameCallback = [] {
+    times.push_back(g_root->frameTime);
+    platform::Clock::AdvanceTestTicks(16);
+    if (times.size() == 3) g_root->Quit();
+  };
+  ASSERT_TRUE(root->Run());
+  ASSERT_EQ(times.size(), 3u);
+  // The first frame of the process starts right after the previous-frame time is set.
+  EXPECT_EQ(times[0], 0.0f);
+  const float t0 = 50000.0f * 0.001f, t1 = 50016.0f * 0.001f, t2 = 50032.0f * 0.001f;
+  EXPECT_EQ(times[1], t1 - t0);
+  EXPECT_EQ(times[2], t2 - t1);
+
+  // A second Run covers the whole pause since the last frame of the first one.
+  platform::Clock::AdvanceTestTicks(5000);
+  root->quitRequested = false;  // only for this test: a game never clears it
+  times.clear();
+  ASSERT_TRUE(root->Run());
+  EXPECT_EQ(times[0], 55048.0f * 0.001f - t2);
+  EXPECT_NEAR(times[0], 5.016f, 0.002f);
+}
+
+TEST_F(RootTest, TheTickWrapsAsAnUnsigned32BitCount) {
+  platform::Clock::SetTestTicks(0xFFFFFFF0u);
+  EXPECT_EQ(platform::Clock::Ticks(), 0xFFFFFFF0u);
+  platform::Clock::AdvanceTestTicks(0x20);
+  EXPECT_EQ(platform::Clock::Ticks(), 0x10u);
+}
