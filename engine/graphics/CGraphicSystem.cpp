@@ -1,11 +1,92 @@
 #include "CGraphicSystem.h"
 
 #include <cstring>
+#include <memory>
 
+#include "../core/CLogManager.h"
+#include "../core/RootAccess.h"
+#include "../packs/CPackManager.h"
+#include "../platform/Canvas.h"
+#include "../platform/Pen.h"
+#include "../platform/Text.h"
+#include "../platform/Window.h"
+#include "../video/CVideoSystem.h"
+#include "../world/CMap.h"
+#include "../world/CWorldManager.h"
 #include "CRenderSurface.h"
 #include "CTexture.h"
+#include "GraphicsInternal.h"
 
 namespace Vorn2DEngine {
+
+namespace graphics {
+void Log(const char* message) {
+  CRoot* root = GetRoot();
+  if (root && root->logManager) root->logManager->Log(message);
+}
+
+bool AttachClipper(platform::Display* display, platform::Surface* surface, int width, int height,
+                   platform::Clipper** clipper) {
+  *clipper = display->CreateClipper();
+  if (!*clipper) {
+    Log("Failed to create DirectDraw clipper");
+    return false;
+  }
+  if (!(*clipper)->SetClipList(platform::Rect{0, 0, width, height})) {
+    Log("Failed to set DirectDraw cliplist");
+    return false;
+  }
+  if (!surface->SetClipper(*clipper)) {
+    Log("Failed to set DirectDraw clipper");
+    return false;
+  }
+  return true;
+}
+}  // namespace graphics
+
+namespace {
+
+using graphics::MakeRect;
+using graphics::RestoreIfLost;
+
+// The target of a drawing operation and its view offset, truncated toward zero.
+struct Target {
+  platform::Surface* surface = nullptr;
+  long long vx = 0, vy = 0;
+};
+
+// Which lost surfaces an operation restores before it draws: the render surface it
+// draws into, or also the primary and then the back buffer when it draws into those.
+enum class Restore { RenderSurface, Any };
+
+// Negative: the back buffer. 0..511: that render surface. False for an invalid slot or
+// a missing surface.
+bool SelectTarget(CGraphicSystem& gs, int surface, Restore restore, Target* t) {
+  if (surface < 0) {
+    if (restore == Restore::Any) {
+      RestoreIfLost(gs.primary);
+      RestoreIfLost(gs.backBuffer);
+    }
+    t->surface = gs.backBuffer;
+  } else {
+    if (!gs.IsRenderSurfaceValid(surface)) return false;
+    CRenderSurface* rs = gs.renderSurfaces[surface];
+    RestoreIfLost(rs->surface);
+    t->surface = rs->surface;
+    t->vx = graphics::Trunc(rs->viewX);
+    t->vy = graphics::Trunc(rs->viewY);
+  }
+  return t->surface != nullptr;
+}
+
+// A copy of at most 259 characters and its terminator.
+void CopyName(char* to, const char* from) {
+  const size_t n = strnlen(from, 259);
+  std::memcpy(to, from, n);
+  to[n] = '\0';
+}
+
+}  // namespace
 
 CGraphicSystem::CGraphicSystem()
     : directDraw(nullptr), clipper(nullptr), primary(nullptr), backBuffer(nullptr), font(nullptr) {
@@ -14,6 +95,7 @@ CGraphicSystem::CGraphicSystem()
   std::memset(&surfaceDesc, 0, sizeof(surfaceDesc));
 }
 
+// Releases nothing: Deinit does.
 CGraphicSystem::~CGraphicSystem() {}
 
 bool CGraphicSystem::Deinit() {
@@ -25,41 +107,229 @@ bool CGraphicSystem::Deinit() {
     delete r;
     r = nullptr;
   }
+  delete clipper;
+  clipper = nullptr;
+  delete backBuffer;
+  backBuffer = nullptr;
+  delete primary;
+  primary = nullptr;
+  delete directDraw;
+  directDraw = nullptr;
+  delete font;
+  font = nullptr;
+  graphics::Log("DirectDraw deinitialized");
   return true;
 }
 
-bool CGraphicSystem::Init(WindowHandle, int, int, int) { return true; }
+bool CGraphicSystem::Init(WindowHandle window, int width, int height, int bitsPerPixel) {
+  directDraw = platform::Display::Create();
+  if (!directDraw) {
+    graphics::Log("Failed to create DirectDraw object");
+    return false;
+  }
+  if (!directDraw->SetCooperativeLevel(static_cast<platform::Window*>(window))) {
+    graphics::Log("Failed to set DirectDraw cooperative level");
+    return false;
+  }
+  if (!directDraw->SetMode(width, height, bitsPerPixel)) {
+    graphics::Log("Failed to set DirectDraw display mode");
+    return false;
+  }
+
+  std::memset(&surfaceDesc, 0, sizeof(surfaceDesc));
+  surfaceDesc.size = sizeof(SurfaceDescription);
+  surfaceDesc.flags = 0x21;  // caps, back-buffer count
+  surfaceDesc.caps = 0x218;  // primary surface, flipping, complex
+  surfaceDesc.backBufferCount = 1;
+  primary = directDraw->CreatePrimary();
+  if (!primary) {
+    graphics::Log("Failed to create DirectDraw front buffer");
+    return false;
+  }
+  backBuffer = primary->GetBackBuffer();
+  if (!backBuffer) {
+    graphics::Log("Failed to get DirectDraw back buffer");
+    return false;
+  }
+  if (!graphics::AttachClipper(directDraw, backBuffer, width, height, &clipper)) return false;
+  // A missing font is not reported: text then draws nothing.
+  font = platform::Font::Create("Hollowmark", 22, 400);
+  graphics::Log("DirectDraw initialized");
+  return true;
+}
 
 bool CGraphicSystem::GetTextureCount(int* count) {
   int n = 0;
   for (CTexture* t : textures) n += t != nullptr;
-  *count = n;
+  if (count) *count = n;
   return true;
 }
 
 bool CGraphicSystem::GetRenderSurfaceCount(int* count) {
   int n = 0;
   for (CRenderSurface* r : renderSurfaces) n += r != nullptr;
-  *count = n;
+  if (count) *count = n;
   return true;
 }
 
-bool CGraphicSystem::Clear(unsigned int, int) { return false; }
-bool CGraphicSystem::Flip() { return false; }
-bool CGraphicSystem::DrawPixel(int, int, unsigned int, int) { return false; }
-bool CGraphicSystem::FillRect(int, int, int, int, unsigned int, int) { return false; }
-bool CGraphicSystem::DrawLine(int, int, int, int, int, ColourRef, int) { return false; }
-bool CGraphicSystem::DrawText(const char*, int, int, ColourRef, bool, int) { return false; }
-bool CGraphicSystem::DrawTextInBox(const char*, int, int, int, int, ColourRef, int) { return false; }
-bool CGraphicSystem::LoadTexture(int, char*, int, int) { return false; }
-bool CGraphicSystem::FreeTexture(int) { return false; }
+bool CGraphicSystem::Clear(unsigned int pixelValue, int surface) {
+  Target t;
+  if (!SelectTarget(*this, surface, Restore::Any, &t)) return false;
+  return t.surface->Fill(nullptr, pixelValue);
+}
+
+bool CGraphicSystem::Flip() {
+  RestoreIfLost(primary);
+  RestoreIfLost(backBuffer);
+  return primary && primary->Flip();
+}
+
+bool CGraphicSystem::DrawPixel(int x, int y, unsigned int pixelValue, int surface) {
+  return FillRect(x, y, 1, 1, pixelValue, surface);
+}
+
+bool CGraphicSystem::FillRect(int x, int y, int width, int height, unsigned int pixelValue, int surface) {
+  Target t;
+  if (!SelectTarget(*this, surface, Restore::Any, &t)) return false;
+  const long long left = x - t.vx, top = y - t.vy;
+  const platform::Rect r = MakeRect(left, top, left + width, top + height);
+  return t.surface->Fill(&r, pixelValue);
+}
+
+bool CGraphicSystem::DrawLine(int x1, int y1, int x2, int y2, int penWidth, ColourRef colour, int surface) {
+  const platform::Pen pen(penWidth, colour);
+  Target t;
+  if (!SelectTarget(*this, surface, Restore::RenderSurface, &t)) return false;
+  platform::Canvas* canvas = t.surface->GetDC();
+  if (!canvas) return false;
+  pen.DrawLine(*canvas, graphics::Coord(x1 - t.vx), graphics::Coord(y1 - t.vy), graphics::Coord(x2 - t.vx),
+               graphics::Coord(y2 - t.vy));
+  t.surface->ReleaseDC(canvas);
+  return true;
+}
+
+bool CGraphicSystem::DrawText(const char* text, int x, int y, ColourRef colour, bool centred, int surface) {
+  Target t;
+  if (!SelectTarget(*this, surface, Restore::Any, &t)) return false;
+  platform::Canvas* canvas = t.surface->GetDC();
+  if (!canvas) return false;
+  // The right edge 799 and the bottom edge 599 are fixed target pixels.
+  const long long left = x - t.vx, top = y - t.vy;
+  const platform::Rect layout =
+      centred ? MakeRect(left - 100, top, left + 100, 599) : MakeRect(left, top, 799, 599);
+  if (font && text) font->DrawWrapped(*canvas, text, layout, centred, colour);
+  t.surface->ReleaseDC(canvas);
+  return true;
+}
+
+bool CGraphicSystem::DrawTextInBox(const char* text, int x, int y, int width, int height, ColourRef colour,
+                                   int surface) {
+  Target t;
+  if (!SelectTarget(*this, surface, Restore::Any, &t)) return false;
+  platform::Canvas* canvas = t.surface->GetDC();
+  if (!canvas) return false;
+  // Half of a line height of 20 pixels above the box's middle.
+  const long long cx = x - t.vx + width / 2, top = y - t.vy + height / 2 - 10;
+  if (font && text) font->DrawLineAt(*canvas, text, graphics::Coord(cx), graphics::Coord(top), colour);
+  t.surface->ReleaseDC(canvas);
+  return true;
+}
+
+bool CGraphicSystem::LoadTexture(int slot, char* fileName, int width, int height) {
+  if (slot < 0 || slot >= kTextureSlots || textures[slot] || !fileName) return false;
+
+  // The pack manager upper-cases the name in place and, when a pack holds the file,
+  // writes the path of the extracted copy. Without a pack the file is opened under
+  // the name the caller gave, which on a case-sensitive file system is the one that
+  // exists.
+  char original[260];
+  CopyName(original, fileName);
+  CRoot* root = GetRoot();
+  CPackManager* packs = root ? root->GetPackManager() : nullptr;
+  const bool extracted = packs && packs->ExtractFile(fileName);
+
+  CTexture* texture = new CTexture();
+  textures[slot] = texture;
+  texture->index = slot;
+  texture->owner_ = this;
+  texture->width = width;
+  texture->height = height;
+  CopyName(texture->fileName, fileName);
+  CopyName(texture->sourcePath_, extracted ? fileName : original);
+  for (char* c = texture->sourcePath_; *c; ++c)
+    if (*c == '\\') *c = '/';
+  if (!texture->Reload()) {
+    FreeTexture(slot);
+    return false;
+  }
+  return true;
+}
+
+bool CGraphicSystem::FreeTexture(int slot) {
+  if (!IsTextureValid(slot)) return false;
+  delete textures[slot];
+  textures[slot] = nullptr;
+  return true;
+}
+
 bool CGraphicSystem::TextureReserved(unsigned int, unsigned int) { return true; }
-bool CGraphicSystem::DrawTexture(int, int, int, int, int, int) { return false; }
-bool CGraphicSystem::DrawMap(int, bool, int) { return false; }
-bool CGraphicSystem::CreateRenderSurface(int) { return false; }
-bool CGraphicSystem::FreeRenderSurface(int) { return false; }
-bool CGraphicSystem::DrawRenderSurface(int) { return false; }
-bool CGraphicSystem::DrawVideo(int, int, int, int, int, int) { return false; }
+
+bool CGraphicSystem::DrawTexture(int texture, int x, int y, int width, int height, int surface) {
+  if (!IsTextureValid(texture)) return false;
+  CTexture* tex = textures[texture];
+  // A texture whose surface was lost (or never made again) is loaded anew.
+  if (!tex->surface || tex->surface->IsLost()) tex->Reload();
+  Target t;
+  if (!SelectTarget(*this, surface, Restore::RenderSurface, &t)) return false;
+  if (!tex->surface) return false;
+  const long long left = x - t.vx, top = y - t.vy;
+  const platform::Rect dest = MakeRect(left, top, left + width, top + height);
+  const platform::Rect source{0, 0, tex->width, tex->height};
+  return t.surface->Blit(&dest, tex->surface, &source);
+}
+
+bool CGraphicSystem::DrawMap(int map, bool useFog, int surface) {
+  CRoot* root = GetRoot();
+  CWorldManager* world = root ? root->GetWorldManager() : nullptr;
+  if (!world || !world->IsValidMap(map)) return false;
+  return world->maps[map]->Draw(useFog, surface);
+}
+
+bool CGraphicSystem::CreateRenderSurface(int slot) {
+  if (slot < 0 || slot >= kRenderSurfaceSlots || renderSurfaces[slot]) return false;
+  CRenderSurface* rs = new CRenderSurface();
+  renderSurfaces[slot] = rs;
+  rs->index = slot;
+  rs->owner_ = this;
+  // The slot stays occupied whatever the zero-size creation answers.
+  return rs->Create(0.0f, 0.0f);
+}
+
+bool CGraphicSystem::FreeRenderSurface(int slot) {
+  if (!IsRenderSurfaceValid(slot)) return false;
+  delete renderSurfaces[slot];
+  renderSurfaces[slot] = nullptr;
+  return true;
+}
+
+bool CGraphicSystem::DrawRenderSurface(int slot) {
+  if (!IsRenderSurfaceValid(slot)) return false;
+  CRenderSurface* rs = renderSurfaces[slot];
+  if (!backBuffer || !rs->surface) return false;
+  // The sums are taken in floating point before they are truncated.
+  const platform::Rect dest =
+      MakeRect(graphics::Trunc(rs->screenX), graphics::Trunc(rs->screenY), graphics::Trunc(rs->screenX + rs->width),
+               graphics::Trunc(rs->screenY + rs->height));
+  return backBuffer->Blit(&dest, rs->surface, nullptr);
+}
+
+// Videos draw themselves once the video streams exist; until then there is no frame.
+bool CGraphicSystem::DrawVideo(int video, int x, int y, int width, int height, int surface) {
+  CRoot* root = GetRoot();
+  CVideoSystem* videos = root ? root->GetVideoSystem() : nullptr;
+  if (!videos || !videos->IsVideoValid(video)) return false;
+  return false;
+}
 
 bool CGraphicSystem::IsRenderSurfaceValid(int slot) {
   return slot >= 0 && slot < kRenderSurfaceSlots && renderSurfaces[slot] != nullptr;

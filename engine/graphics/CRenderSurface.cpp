@@ -2,28 +2,56 @@
 
 #include <cstring>
 
+#include "../core/RootAccess.h"
+#include "CGraphicSystem.h"
+#include "GraphicsInternal.h"
+
 namespace Vorn2DEngine {
 
 CRenderSurface::CRenderSurface()
     : index(0), viewX(0), viewY(0), screenX(0), screenY(0), width(0), height(0),
-      surface(nullptr), clipper(nullptr) {
+      surface(nullptr), clipper(nullptr), owner_(nullptr) {
   std::memset(&surfaceDesc, 0, sizeof(surfaceDesc));
 }
-CRenderSurface::~CRenderSurface() {}
+
+CRenderSurface::~CRenderSurface() {
+  delete clipper;
+  clipper = nullptr;
+  delete surface;
+  surface = nullptr;
+}
+
 bool CRenderSurface::SetViewOffset(float x, float y) {
   viewX = x;
   viewY = y;
   return true;
 }
+
 bool CRenderSurface::SetScreenPosition(float x, float y) {
   screenX = x;
   screenY = y;
   return true;
 }
+
 bool CRenderSurface::Create(float w, float h) {
   width = w;
   height = h;
-  return false;
+  delete clipper;
+  clipper = nullptr;
+  delete surface;
+  surface = nullptr;
+
+  const int pw = graphics::Trunc(w), ph = graphics::Trunc(h);
+  graphics::DescribeOffscreen(surfaceDesc, pw, ph);
+  CGraphicSystem* gs = owner_;
+  if (!gs && GetRoot()) gs = GetRoot()->graphicSystem;
+  platform::Display* display = gs ? gs->directDraw : nullptr;
+  if (display) surface = display->CreateSurface(pw, ph, graphics::kColourKey);
+  if (!surface) {
+    graphics::Log("Failed to create DirectDraw surface");
+    return false;
+  }
+  return graphics::AttachClipper(display, surface, pw, ph, &clipper);
 }
 
 }  // namespace Vorn2DEngine

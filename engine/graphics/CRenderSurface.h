@@ -20,6 +20,10 @@ class CRenderSurface {
   platform::Surface* surface;
   platform::Clipper* clipper;
   SurfaceDescription surfaceDesc;
+
+ private:
+  friend class CGraphicSystem;
+  CGraphicSystem* owner_;  // whose display its surface is made on
 };
 
 }  // namespace Vorn2DEngine

@@ -1,9 +1,60 @@
 #include "CTexture.h"
 
+#include <memory>
+#include <string>
+
+#include "../core/RootAccess.h"
+#include "../platform/Canvas.h"
+#include "../platform/ImageLoader.h"
+#include "CGraphicSystem.h"
+#include "GraphicsInternal.h"
+
 namespace Vorn2DEngine {
 
-CTexture::CTexture() : index(0), surface(nullptr), width(0), height(0) { fileName[0] = '\0'; }
-CTexture::~CTexture() {}
-bool CTexture::Reload() { return false; }
+CTexture::CTexture() : index(0), surface(nullptr), width(0), height(0), owner_(nullptr) {
+  fileName[0] = '\0';
+  sourcePath_[0] = '\0';
+}
+
+CTexture::~CTexture() {
+  delete surface;
+  surface = nullptr;
+}
+
+// Makes the surface anew and fills it with the bitmap file scaled to the texture's
+// size. Loading a texture is this same sequence on a new texture.
+bool CTexture::Reload() {
+  delete surface;
+  surface = nullptr;
+
+  CGraphicSystem* gs = owner_;
+  if (!gs && GetRoot()) gs = GetRoot()->graphicSystem;
+  if (gs) graphics::DescribeOffscreen(gs->surfaceDesc, width, height);
+  platform::Display* display = gs ? gs->directDraw : nullptr;
+  if (display) surface = display->CreateSurface(width, height, graphics::kColourKey);
+  if (!surface) {
+    graphics::Log("Failed to create DirectDraw surface");
+    return false;
+  }
+
+  std::unique_ptr<platform::Bitmap> bitmap(
+      platform::ImageLoader::Load(sourcePath_[0] ? sourcePath_ : fileName, width, height));
+  if (!bitmap) {
+    // The message is built in 260 characters; a longer one is cut.
+    std::string message = std::string("Failed to load texture: ") + fileName;
+    if (message.size() > 259) message.resize(259);
+    graphics::Log(message.c_str());
+    return false;
+  }
+
+  platform::Canvas* canvas = surface->GetDC();
+  if (!canvas) {
+    graphics::Log("Failed to get surface DC");
+    return false;
+  }
+  const bool copied = canvas->CopyBitmap(*bitmap, width, height);
+  surface->ReleaseDC(canvas);
+  return copied;
+}
 
 }  // namespace Vorn2DEngine

@@ -15,6 +15,13 @@ class CTexture {
   int width;
   int height;
   char fileName[260];
+
+ private:
+  friend class CGraphicSystem;
+  // The graphic system that loaded it, and the file its loader really opened (the
+  // extracted copy, or the name as the caller gave it), which Reload reads again.
+  CGraphicSystem* owner_;
+  char sourcePath_[260];
 };
 
 }  // namespace Vorn2DEngine

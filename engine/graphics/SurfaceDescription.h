@@ -13,7 +13,8 @@ struct SurfaceDescription {
   uint32_t caps;
   uint32_t colourKeyLow;
   uint32_t colourKeyHigh;
-  uint32_t reserved[20];
+  uint32_t backBufferCount;
+  uint32_t reserved[19];
 };
 static_assert(sizeof(SurfaceDescription) == 108, "surface description is 108 bytes");
 

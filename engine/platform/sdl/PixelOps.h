@@ -1,0 +1,19 @@
+#pragma once
+// The software renderer's pixel loops: fills and colour-keyed row copies in 32-bit and
+// 16-bit formats, with SSE2 and, where the processor has it, AVX2.
+#include <cstdint>
+
+namespace Vorn2DEngine::platform::pixels {
+
+void Fill32(uint8_t* rows, int pitch, int width, int height, uint32_t value);
+void Fill16(uint8_t* rows, int pitch, int width, int height, uint16_t value);
+
+// dst[i] = src[i] for every i < n with src[i] != key.
+void KeyedRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t key);
+void KeyedRow16(uint16_t* dst, const uint16_t* src, int n, uint16_t key);
+
+// dst[i] = row[columns[i]] for every i < n whose source pixel is not the key.
+void KeyedGather32(uint32_t* dst, const uint32_t* row, const int* columns, int n, uint32_t key);
+void KeyedGather16(uint16_t* dst, const uint16_t* row, const int* columns, int n, uint16_t key);
+
+}  // namespace Vorn2DEngine::platform::pixels

@@ -1,0 +1,86 @@
+// Drawing-context operations of the software renderer: spans, blended coverage masks
+// and bitmap copies.
+#include <algorithm>
+
+#include "../Canvas.h"
+#include "../Faults.h"
+#include "../ImageLoader.h"
+#include "PixelOps.h"
+
+namespace Vorn2DEngine::platform {
+
+void Canvas::FillSpan(int left, int right, int top, int bottom, uint32_t pixelValue) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, width_);
+  bottom = std::min(bottom, height_);
+  if (right <= left || bottom <= top) return;
+  if (format_ == PixelFormat::XRGB8888)
+    pixels::Fill32(Row(top) + left * 4, pitch_, right - left, bottom - top, pixelValue);
+  else
+    pixels::Fill16(Row(top) + left * 2, pitch_, right - left, bottom - top, static_cast<uint16_t>(pixelValue));
+}
+
+namespace {
+inline uint32_t Mix(uint32_t d, uint32_t s, uint32_t a) {  // d + (s - d) * a / 255, rounded
+  const uint32_t t = d * (255 - a) + s * a + 128;
+  return (t + (t >> 8)) >> 8;
+}
+}  // namespace
+
+void Canvas::BlendMask(const uint8_t* mask, int maskPitch, int maskWidth, int maskHeight, int x, int y,
+                       ColourRef colour, const Rect& clip) {
+  const long long x0 = std::max<long long>({x, 0, clip.left});
+  const long long y0 = std::max<long long>({y, 0, clip.top});
+  const long long x1 = std::min<long long>({static_cast<long long>(x) + maskWidth, width_, clip.right});
+  const long long y1 = std::min<long long>({static_cast<long long>(y) + maskHeight, height_, clip.bottom});
+  if (x1 <= x0 || y1 <= y0) return;
+  const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+  const uint32_t solid = ColourToPixel(colour, format_);
+  for (long long py = y0; py < y1; ++py) {
+    const uint8_t* m = mask + (py - y) * maskPitch + (x0 - x);
+    uint8_t* row = Row(static_cast<int>(py));
+    for (long long px = x0; px < x1; ++px, ++m) {
+      const uint32_t a = *m;
+      if (a == 0) continue;
+      if (format_ == PixelFormat::XRGB8888) {
+        uint32_t& p = reinterpret_cast<uint32_t*>(row)[px];
+        if (a == 255) {
+          p = solid;
+          continue;
+        }
+        p = Mix((p >> 16) & 0xFF, r, a) << 16 | Mix((p >> 8) & 0xFF, g, a) << 8 | Mix(p & 0xFF, b, a);
+      } else {
+        uint16_t& p = reinterpret_cast<uint16_t*>(row)[px];
+        if (a == 255) {
+          p = static_cast<uint16_t>(solid);
+          continue;
+        }
+        // Blend in 8 bits per channel, then back to 5/6/5.
+        const uint32_t pr = (p >> 11) * 255 / 31, pg = ((p >> 5) & 63) * 255 / 63, pb = (p & 31) * 255 / 31;
+        p = static_cast<uint16_t>((Mix(pr, r, a) >> 3) << 11 | (Mix(pg, g, a) >> 2) << 5 | (Mix(pb, b, a) >> 3));
+      }
+    }
+  }
+}
+
+bool Canvas::CopyBitmap(const Bitmap& bitmap, int width, int height) {
+  if (ShouldFail("Canvas.CopyBitmap")) return false;
+  const int w = std::min({width, width_, bitmap.Width()});
+  const int h = std::min({height, height_, bitmap.Height()});
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* s = bitmap.Row(y);
+    if (format_ == PixelFormat::XRGB8888) {
+      std::copy(s, s + w, reinterpret_cast<uint32_t*>(Row(y)));
+    } else {
+      uint16_t* d = reinterpret_cast<uint16_t*>(Row(y));
+      for (int x = 0; x < w; ++x) {
+        const uint32_t p = s[x];
+        d[x] = static_cast<uint16_t>(((p >> 19) & 31) << 11 | ((p >> 10) & 63) << 5 | ((p >> 3) & 31));
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace Vorn2DEngine::platform

@@ -1,0 +1,108 @@
+// Bitmap files (BMP and PNG) through SDL2_image, scaled nearest neighbour to the size
+// asked for.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "../Faults.h"
+#include "../ImageLoader.h"
+
+namespace Vorn2DEngine::platform {
+namespace {
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+constexpr int kMaxSide = 32768;
+constexpr long long kMaxPixels = 1LL << 26;
+
+uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// The picture size a BMP or PNG header declares, checked before anything is decoded:
+// no side beyond 32768, no more than 2^26 pixels, and an uncompressed bitmap's rows
+// must be in the file. False for anything else.
+bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
+  uint8_t h[32] = {};
+  const Sint64 size = SDL_RWsize(rw);
+  const Sint64 start = SDL_RWtell(rw);
+  const size_t got = SDL_RWread(rw, h, 1, sizeof(h));
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  long long w = 0, ht = 0;
+  if (bitmapFile) {
+    if (got < 26) return false;
+    const uint32_t infoSize = Le32(h + 14);
+    unsigned bpp = 0, compression = 0;
+    if (infoSize == 12) {
+      w = h[18] | h[19] << 8;
+      ht = h[20] | h[21] << 8;
+      bpp = h[24] | h[25] << 8;
+    } else {
+      if (got < 32) return false;
+      w = static_cast<int32_t>(Le32(h + 18));
+      ht = static_cast<int32_t>(Le32(h + 22));
+      bpp = h[28] | h[29] << 8;
+      compression = h[30] | h[31] << 8;
+    }
+    if (ht < 0) ht = -ht;
+    if (w <= 0 || ht <= 0 || w > kMaxSide || ht > kMaxSide || w * ht > kMaxPixels) return false;
+    if (compression == 0 && bpp > 0 && bpp <= 32) {
+      const long long stride = ((w * bpp + 31) / 32) * 4;
+      if (stride * ht > size) return false;
+    }
+    return true;
+  }
+  if (got < 24) return false;
+  w = Be32(h + 16);
+  ht = Be32(h + 20);
+  return w > 0 && ht > 0 && w <= kMaxSide && ht <= kMaxSide && w * ht <= kMaxPixels;
+}
+
+}  // namespace
+
+Bitmap* ImageLoader::Load(const char* path, int width, int height) {
+  if (ShouldFail("Image.Load")) return nullptr;
+  if (!path || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+  SDL_RWops* rw = SDL_RWFromFile(path, "rb");
+  if (!rw) return nullptr;
+  const bool bitmapFile = IMG_isBMP(rw) != 0;
+  if ((!bitmapFile && !IMG_isPNG(rw)) || !PlausibleHeader(rw, bitmapFile)) {
+    SDL_RWclose(rw);
+    return nullptr;
+  }
+  SurfacePtr image(IMG_Load_RW(rw, 1));
+  if (!image) return nullptr;
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(image.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) return nullptr;
+  const int sw = argb->w, sh = argb->h;
+  const int w = width ? width : sw, h = height ? height : sh;
+  // In a PNG a pixel of alpha 0 (or of its transparent palette entry) becomes the
+  // engine's colour key. A bitmap file's fourth byte is not transparency.
+  const bool keyed = !bitmapFile;
+  if (static_cast<long long>(w) * h > (1LL << 28)) return nullptr;
+  Bitmap* bitmap = new (std::nothrow) Bitmap(w, h);
+  if (!bitmap) return nullptr;
+  if (sw == 0 || sh == 0) return bitmap;
+  std::vector<int> columns(static_cast<size_t>(w));
+  for (int x = 0; x < w; ++x) columns[x] = static_cast<int>((2LL * x + 1) * sw / (2LL * w));
+  if (SDL_MUSTLOCK(argb.get())) SDL_LockSurface(argb.get());
+  for (int y = 0; y < h; ++y) {
+    const int sy = static_cast<int>((2LL * y + 1) * sh / (2LL * h));
+    const uint32_t* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                          static_cast<long>(sy) * argb->pitch);
+    uint32_t* d = bitmap->Row(y);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = s[columns[x]];
+      d[x] = keyed && (p >> 24) == 0 ? 0x00FF00FFu : (p & 0x00FFFFFFu);
+    }
+  }
+  if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
+  return bitmap;
+}
+
+}  // namespace Vorn2DEngine::platform
