@@ -22,7 +22,9 @@ CTexture::~CTexture() {
 }
 
 // Makes the surface anew and fills it with the bitmap file scaled to the texture's
-// size. Loading a texture is this same sequence on a new texture.
+// size. Loading a texture is this same sequence on a new texture. When a step after
+// the surface's creation fails, the surface goes too: the texture stays in its slot
+// without a picture, drawing it fails, and its next draw tries the reload again.
 bool CTexture::Reload() {
   delete surface;
   surface = nullptr;
@@ -44,17 +46,23 @@ bool CTexture::Reload() {
     std::string message = std::string("Failed to load texture: ") + fileName;
     if (message.size() > 259) message.resize(259);
     graphics::Log(message.c_str());
-    return false;
+    return Discard();
   }
 
   platform::Canvas* canvas = surface->GetDC();
   if (!canvas) {
     graphics::Log("Failed to get surface DC");
-    return false;
+    return Discard();
   }
   const bool copied = canvas->CopyBitmap(*bitmap, width, height);
   surface->ReleaseDC(canvas);
-  return copied;
+  return copied || Discard();
+}
+
+bool CTexture::Discard() {
+  delete surface;
+  surface = nullptr;
+  return false;
 }
 
 }  // namespace Vorn2DEngine

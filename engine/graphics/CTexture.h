@@ -18,6 +18,8 @@ class CTexture {
 
  private:
   friend class CGraphicSystem;
+  bool Discard();  // drops the surface after a failed reload; false
+
   // The graphic system that loaded it, and the file its loader really opened (the
   // extracted copy, or the name as the caller gave it), which Reload reads again.
   CGraphicSystem* owner_;

@@ -1,0 +1,253 @@
+// Fills, lines and text, read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GraphicsTest.h"
+#include "platform/Canvas.h"
+#include "platform/Text.h"
+
+using namespace Vorn2DEngine;
+using vorn_test::GraphicsTest;
+
+TEST_F(GraphicsTest, FillRectExcludesItsRightAndBottomEdges) {
+  Start();
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->FillRect(10, 20, 5, 3, 0x00C0FFEE, -1));
+  const auto box = InkBox(0);
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.top, 20);
+  EXPECT_EQ(box.right, 15);
+  EXPECT_EQ(box.bottom, 23);
+  EXPECT_EQ(Count(0xC0FFEE), 15);
+
+  CRenderSurface* rs = MakeRenderSurface(0, 40, 40);
+  rs->SetViewOffset(10, 20);
+  EXPECT_TRUE(gs->FillRect(10, 20, 5, 3, 0x77, 0));
+  const auto rbox = InkBox(0, 0);
+  EXPECT_EQ(rbox.left, 0);
+  EXPECT_EQ(rbox.top, 0);
+  EXPECT_EQ(rbox.right, 5);
+  EXPECT_EQ(rbox.bottom, 3);
+}
+
+TEST_F(GraphicsTest, FillsPartlyOutsideAreClippedAndEmptyOnesDrawNothing) {
+  Start();
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->FillRect(-5, -5, 10, 10, 1, -1));
+  EXPECT_EQ(Count(1), 25);
+  EXPECT_TRUE(gs->FillRect(795, 598, 100, 100, 2, -1));
+  EXPECT_EQ(Count(2), 10);
+  EXPECT_TRUE(gs->FillRect(900, 10, 5, 5, 3, -1));  // wholly outside
+  EXPECT_TRUE(gs->FillRect(10, 10, 0, 5, 3, -1));   // empty
+  EXPECT_EQ(Count(3), 0);
+  EXPECT_FALSE(gs->FillRect(10, 10, -2, 5, 3, -1));  // inverted
+  EXPECT_TRUE(gs->FillRect(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 4, -1));
+  EXPECT_TRUE(gs->FillRect(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 5, -1));
+  EXPECT_EQ(Count(5), 0);
+
+  // A render surface clips to its own size.
+  MakeRenderSurface(0, 8, 8);
+  EXPECT_TRUE(gs->FillRect(6, 6, 10, 10, 9, 0));
+  EXPECT_EQ(Count(9, 0), 4);
+  EXPECT_TRUE(gs->DrawPixel(8, 0, 9, 0));
+  EXPECT_TRUE(gs->DrawPixel(-1, 0, 9, 0));
+  EXPECT_EQ(Count(9, 0), 4);
+  EXPECT_TRUE(gs->DrawPixel(7, 0, 9, 0));
+  EXPECT_EQ(Pixel(7, 0, 0), 9u);
+}
+
+// --- lines -------------------------------------------------------------------------
+
+struct LineCase {
+  const char* name;
+  int x1, y1, x2, y2, width;
+  std::vector<std::pair<int, int>> drawn, notDrawn;
+  int pixels;  // how many pixels the line sets
+};
+
+TEST_F(GraphicsTest, LinesLeaveOutTheirEndPoint) {
+  Start();
+  const LineCase cases[] = {
+      {"horizontal", 10, 10, 20, 10, 1, {{10, 10}, {19, 10}}, {{20, 10}, {9, 10}}, 10},
+      {"leftward", 20, 10, 10, 10, 1, {{20, 10}, {11, 10}}, {{10, 10}}, 10},
+      {"vertical", 5, 5, 5, 1, 1, {{5, 5}, {5, 2}}, {{5, 1}}, 4},
+      {"diagonal", 0, 0, 4, 4, 1, {{0, 0}, {1, 1}, {3, 3}}, {{4, 4}, {1, 0}}, 4},
+      {"shallow", 0, 0, 6, 2, 1, {{0, 0}, {5, 2}}, {{6, 2}}, 6},
+      {"one step", 3, 3, 4, 3, 1, {{3, 3}}, {{4, 3}}, 1},
+      {"a point", 3, 3, 3, 3, 1, {}, {{3, 3}}, 0},
+      {"pen 0 is one pixel", 10, 10, 20, 10, 0, {{10, 10}}, {{10, 9}, {10, 11}}, 10},
+      {"pen 3 horizontal", 10, 10, 20, 10, 3, {{10, 9}, {19, 11}, {15, 10}}, {{20, 10}, {20, 9}, {10, 12}, {10, 8}}, 30},
+      {"pen 3 vertical", 50, 10, 50, 20, 3, {{49, 10}, {51, 19}}, {{50, 20}, {52, 15}, {48, 15}}, 30},
+      {"pen 2", 10, 10, 14, 10, 2, {{10, 10}, {10, 11}}, {{10, 9}, {14, 10}}, 8},
+      {"far outside", -1000000000, 10, 1000000000, 10, 1, {{0, 10}, {799, 10}}, {}, 800},
+      {"clipped start", -5, 100, 5, 100, 1, {{0, 100}, {4, 100}}, {{5, 100}}, 5},
+  };
+  for (const LineCase& c : cases) {
+    gs->Clear(0, -1);
+    EXPECT_TRUE(gs->DrawLine(c.x1, c.y1, c.x2, c.y2, c.width, 0x000000FF, -1)) << c.name;
+    for (auto [x, y] : c.drawn) EXPECT_EQ(Pixel(x, y), 0x00FF0000u) << c.name << " at " << x << "," << y;
+    for (auto [x, y] : c.notDrawn) EXPECT_EQ(Pixel(x, y), 0u) << c.name << " at " << x << "," << y;
+    EXPECT_EQ(Count(0x00FF0000), c.pixels) << c.name;
+  }
+}
+
+TEST_F(GraphicsTest, LinesOnRenderSurfacesUseTheViewOffsetAndTheColour) {
+  Start();
+  CRenderSurface* rs = MakeRenderSurface(0, 30, 30);
+  rs->SetViewOffset(100.9f, 200.2f);
+  EXPECT_TRUE(gs->DrawLine(100, 205, 110, 205, 1, 0x00332211, 0));
+  EXPECT_EQ(Pixel(0, 5, 0), 0x00112233u);
+  EXPECT_EQ(Pixel(9, 5, 0), 0x00112233u);
+  EXPECT_EQ(Pixel(10, 5, 0), 0u);
+  platform::ArmFault("Surface.GetDC", 1);
+  EXPECT_FALSE(gs->DrawLine(100, 206, 110, 206, 1, 0xFF, 0));
+  EXPECT_EQ(Pixel(0, 6, 0), 0u);
+}
+
+// --- text ----------------------------------------------------------------------------
+
+namespace {
+const char* kLongText = "The quick brown fox jumps over the lazy dog and keeps on running far away";
+}
+
+TEST_F(GraphicsTest, CentredTextIsWrappedInAColumnAroundX) {
+  Start();
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawText(kLongText, 400, 100, 0x00FFFFFF, true, -1));
+  const auto box = InkBox(0);
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.left, 300);
+  EXPECT_LE(box.right, 500);
+  EXPECT_GE(box.top, 100);
+  EXPECT_GT(box.bottom - box.top, 3 * gs->font->LineHeight());  // several lines
+  // Each line is centred on x: the ink of the first line balances around 400.
+  int left = 800, right = 0;
+  for (int y = 100; y < 100 + gs->font->LineHeight(); ++y)
+    for (int x = 0; x < 800; ++x)
+      if (Pixel(x, y) != 0) left = std::min(left, x), right = std::max(right, x + 1);
+  EXPECT_NEAR((left + right) / 2.0, 400.0, 3.0);
+}
+
+TEST_F(GraphicsTest, LeftAlignedTextWrapsAtColumn799WhateverX) {
+  Start();
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawText("ab cd ef", 790, 10, 0x00FFFFFF, false, -1));
+  const auto box = InkBox(0);
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.left, 790);
+  EXPECT_LE(box.right, 799);
+  EXPECT_GE(box.bottom - box.top, 2 * gs->font->LineHeight());  // every word on a line of its own
+
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawText("ab cd ef", 10, 10, 0x00FFFFFF, false, -1));
+  EXPECT_LT(InkBox(0).bottom - 10, gs->font->LineHeight() + 1);  // one line
+}
+
+TEST_F(GraphicsTest, TextIsCutAtRow599AndLinesBreakAtNewlines) {
+  Start();
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawText("Hg\nHg\nHg", 20, 585, 0x00FFFFFF, false, -1));
+  auto box = InkBox(0);
+  ASSERT_FALSE(box.empty());
+  EXPECT_EQ(box.bottom, 599);
+
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawText("H\nH", 20, 100, 0x00FFFFFF, false, -1));
+  box = InkBox(0);
+  EXPECT_GT(box.bottom - box.top, gs->font->LineHeight());
+  EXPECT_LT(box.right - box.left, gs->font->LineHeight());
+}
+
+TEST_F(GraphicsTest, TheFixedTextEdgesDoNotFollowTheViewOffset) {
+  Start();
+  CRenderSurface* rs = MakeRenderSurface(0, 1000, 700);
+  rs->SetViewOffset(100, 100);
+  gs->Clear(0, 0);
+  EXPECT_TRUE(gs->DrawText("Hollow mark text", 880, 680, 0x00FFFFFF, false, 0));
+  const auto box = InkBox(0, 0);
+  ASSERT_FALSE(box.empty());
+  EXPECT_GE(box.left, 780);
+  EXPECT_LE(box.right, 799);
+  EXPECT_LE(box.bottom, 599);
+}
+
+TEST_F(GraphicsTest, TextInABoxHasItsTopCentreAtTheBoxMiddleLessTen) {
+  Start();
+  gs->Clear(0, -1);
+  const char* text = "Box";
+  EXPECT_TRUE(gs->DrawTextInBox(text, 100, 100, 81, 30, 0x00FFFFFF, -1));
+  // The same line drawn by the font with its top centre at (140, 105) directly.
+  platform::Surface* reference = gs->directDraw->CreateSurface(800, 600, 0x00FF00FF);
+  platform::Canvas* canvas = reference->GetDC();
+  gs->font->DrawLineAt(*canvas, text, 140, 105, 0x00FFFFFF);
+  reference->ReleaseDC(canvas);
+  int differences = 0, ink = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      differences += Pixel(x, y) != reference->PixelAt(x, y);
+      ink += Pixel(x, y) != 0;
+    }
+  delete reference;
+  EXPECT_EQ(differences, 0);
+  EXPECT_GT(ink, 20);
+  const auto box = InkBox(0);
+  EXPECT_GE(box.top, 105);
+  EXPECT_LT(box.top, 105 + 22);
+  EXPECT_NEAR((box.left + box.right) / 2.0, 140.0, 3.0);
+  EXPECT_NEAR(box.right - box.left, gs->font->LineWidth(text, 3), 3.0);
+
+  // On a render surface the box moves with the view offset.
+  CRenderSurface* rs = MakeRenderSurface(0, 300, 300);
+  rs->SetViewOffset(50, 60);
+  gs->Clear(0, 0);
+  EXPECT_TRUE(gs->DrawTextInBox(text, 100, 100, 81, 30, 0x00FFFFFF, 0));
+  const auto moved = InkBox(0, 0);
+  EXPECT_EQ(moved.left, box.left - 50);
+  EXPECT_EQ(moved.top, box.top - 60);
+}
+
+TEST_F(GraphicsTest, TextIsBlendedInItsColourOverWhatTheTargetHolds) {
+  Start();
+  gs->Clear(0x00204060, -1);
+  EXPECT_TRUE(gs->DrawText("WWWW", 10, 10, 0x000000FF, false, -1));  // red
+  int solid = 0, blended = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const uint32_t p = Pixel(x, y);
+      if (p == 0x00FF0000) ++solid;
+      else if (p != 0x00204060) {
+        ++blended;
+        const uint32_t r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        EXPECT_GE(r, 0x20u);  // between the background and red
+        EXPECT_LE(g, 0x40u);
+        EXPECT_LE(b, 0x60u);
+      }
+    }
+  EXPECT_GT(solid, 10);
+  EXPECT_GT(blended, 10);  // anti-aliased edges
+  EXPECT_EQ(Pixel(200, 10), 0x00204060u);
+}
+
+TEST_F(GraphicsTest, TextWithoutAFontDrawsNothingButSucceeds) {
+  platform::ArmFault("Font.Create");
+  Start();
+  EXPECT_EQ(gs->font, nullptr);
+  EXPECT_EQ(Log(), std::vector<std::string>{"DirectDraw initialized"});
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawText("text", 10, 10, 0x00FFFFFF, false, -1));
+  EXPECT_TRUE(gs->DrawTextInBox("text", 10, 10, 50, 20, 0x00FFFFFF, -1));
+  EXPECT_EQ(Count(0), 800 * 600);
+  platform::ArmFault("Surface.GetDC", 2);
+  EXPECT_FALSE(gs->DrawText("text", 10, 10, 0x00FFFFFF, false, -1));
+  EXPECT_FALSE(gs->DrawTextInBox("text", 10, 10, 50, 20, 0x00FFFFFF, -1));
+}
+
+TEST(Font, IsFoundThroughTheFontConfigurationWithASansFallback) {
+  std::unique_ptr<platform::Font> font(platform::Font::Create("Hollowmark", 22, 400));
+  ASSERT_NE(font, nullptr);
+  EXPECT_NE(std::string(font->FacePath()), "");
+  EXPECT_GT(font->LineWidth("Hollowmark", 10), 40);
+  EXPECT_GE(font->LineHeight(), 18);
+  EXPECT_LE(font->LineHeight(), 30);
+}

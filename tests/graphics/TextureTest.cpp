@@ -1,0 +1,301 @@
+// Textures: bitmap files of every kind the tests write, scaling, the slot rules, every
+// failure with its log line, reloading after a loss, and drawing with the colour key.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "GraphicsTest.h"
+#include "fixtures/Bitmaps.h"
+#include "support/Support.h"
+
+using namespace Vorn2DEngine;
+using vorn_test::BmpOptions;
+using vorn_test::GraphicsTest;
+using vorn_test::MakePicture;
+using vorn_test::Picture;
+
+namespace {
+
+// Four colours in quadrants, a key pixel at (1, 1): fits every palette but 1 bit.
+Picture Quadrants(int w, int h) {
+  return MakePicture(w, h, [w, h](int x, int y) -> uint32_t {
+    if (x == 1 && y == 1) return 0x00FF00FF;
+    if (y < h / 2) return x < w / 2 ? 0x00102030 : 0x00405060;
+    return x < w / 2 ? 0x00708090 : 0x00A0B0C0;
+  });
+}
+
+Picture TwoColours(int w, int h) {
+  return MakePicture(w, h, [](int x, int y) -> uint32_t { return (x + y) % 3 ? 0x00FFFFFF : 0x00000080; });
+}
+
+// Every pixel its own colour, so that a scaled copy shows where each came from.
+Picture Gradient(int w, int h) {
+  return MakePicture(w, h, [](int x, int y) -> uint32_t { return static_cast<uint32_t>(x << 8 | y); });
+}
+
+class TextureTest : public GraphicsTest {
+ protected:
+  // Loads into the slot and returns the texture (null when loading failed).
+  CTexture* Load(int slot, const std::string& file, int w, int h) {
+    char name[260];
+    std::snprintf(name, sizeof(name), "%s", file.c_str());
+    return gs->LoadTexture(slot, name, w, h) ? gs->textures[slot] : nullptr;
+  }
+  void ExpectPicture(const CTexture* t, const Picture& p, const std::string& what) {
+    ASSERT_EQ(t->surface->Width(), p.width) << what;
+    ASSERT_EQ(t->surface->Height(), p.height) << what;
+    int wrong = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) wrong += t->surface->PixelAt(x, y) != p.At(x, y);
+    EXPECT_EQ(wrong, 0) << what;
+  }
+};
+
+}  // namespace
+
+TEST_F(TextureTest, LoadsBitmapsOfEveryDepthAndLayout) {
+  Start();
+  struct Case {
+    const char* name;
+    BmpOptions options;
+    Picture picture;
+  };
+  const Case cases[] = {
+      {"1 bit", {1, false, false}, TwoColours(13, 7)},
+      {"4 bits", {4, false, false}, Quadrants(9, 6)},
+      {"8 bits", {8, false, false}, Quadrants(10, 5)},
+      {"8 bits RLE", {8, false, true}, Quadrants(17, 9)},
+      {"24 bits", {24, false, false}, Gradient(7, 5)},
+      {"24 bits top-down", {24, true, false}, Gradient(6, 4)},
+      {"32 bits", {32, false, false}, Gradient(5, 6)},
+      {"32 bits top-down", {32, true, false}, Quadrants(8, 8)},
+  };
+  int slot = 0;
+  for (const Case& c : cases) {
+    const std::string file = "depth" + std::to_string(slot) + ".bmp";
+    ASSERT_TRUE(vorn_test::WriteBmp(file, c.picture, c.options));
+    const CTexture* t = Load(slot, file, c.picture.width, c.picture.height);
+    ASSERT_NE(t, nullptr) << c.name;
+    EXPECT_EQ(t->index, slot);
+    EXPECT_EQ(t->width, c.picture.width);
+    EXPECT_EQ(t->height, c.picture.height);
+    EXPECT_STREQ(t->fileName, file.c_str());
+    ExpectPicture(t, c.picture, c.name);
+    ++slot;
+  }
+  int count = 0;
+  EXPECT_TRUE(gs->GetTextureCount(&count));
+  EXPECT_EQ(count, slot);
+  EXPECT_EQ(gs->surfaceDesc.flags, 0x10007u);
+  EXPECT_EQ(gs->surfaceDesc.caps, 0x40u);
+  EXPECT_EQ(gs->surfaceDesc.width, 8u);
+  EXPECT_EQ(gs->surfaceDesc.colourKeyHigh, 0x00FF00FFu);
+}
+
+TEST_F(TextureTest, LoadsPngWithTransparentPixelsAsTheKey) {
+  Start();
+  const Picture p = Gradient(4, 3);
+  std::vector<uint8_t> alpha(12, 255);
+  alpha[5] = 0;
+  ASSERT_TRUE(vorn_test::WritePng("sprite.png", p, alpha));
+  const CTexture* t = Load(1, "sprite.png", 4, 3);
+  ASSERT_NE(t, nullptr);
+  Picture expected = p;
+  expected.pixels[5] = 0x00FF00FF;
+  ExpectPicture(t, expected, "png");
+}
+
+TEST_F(TextureTest, ScalesTheBitmapToTheRequestedSize) {
+  Start();
+  const Picture p = Gradient(32, 32);
+  ASSERT_TRUE(vorn_test::WriteBmp("big.bmp", p));
+  const CTexture* t = Load(2, "big.bmp", 64, 16);
+  ASSERT_NE(t, nullptr);
+  // Each column twice, every second row: the centre of each new pixel's source.
+  const Picture expected = MakePicture(64, 16, [&](int x, int y) { return p.At(x / 2, 2 * y + 1); });
+  ExpectPicture(t, expected, "64 x 16");
+}
+
+TEST_F(TextureTest, TheSlotRules) {
+  Start();
+  ASSERT_TRUE(vorn_test::WriteBmp("a.bmp", Gradient(2, 2)));
+  char outside[260] = "a.bmp";
+  EXPECT_FALSE(gs->LoadTexture(-1, outside, 2, 2));
+  EXPECT_FALSE(gs->LoadTexture(2048, outside, 2, 2));
+  const CTexture* first = Load(0, "a.bmp", 2, 2);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(Load(2047, "a.bmp", 2, 2), nullptr);
+  char name[260] = "a.bmp";
+  EXPECT_FALSE(gs->LoadTexture(0, name, 4, 4));
+  EXPECT_EQ(gs->textures[0], first);
+  EXPECT_STREQ(name, "a.bmp");  // untouched: nothing was asked of the pack manager
+  EXPECT_FALSE(gs->LoadTexture(1, nullptr, 4, 4));
+  int count = 0;
+  EXPECT_TRUE(gs->GetTextureCount(&count));
+  EXPECT_EQ(count, 2);
+  EXPECT_TRUE(gs->IsTextureValid(2047));
+  EXPECT_FALSE(gs->IsTextureValid(2048));
+  EXPECT_FALSE(gs->IsTextureValid(-1));
+  EXPECT_FALSE(gs->FreeTexture(5));
+  EXPECT_TRUE(gs->FreeTexture(2047));
+  EXPECT_FALSE(gs->IsTextureValid(2047));
+  EXPECT_TRUE(gs->TextureReserved(0xFFFFFFFF, 7));
+  EXPECT_TRUE(gs->GetTextureCount(&count));
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(TextureTest, EveryFailedStepEmptiesTheSlotWithItsLine) {
+  Start();
+  ASSERT_TRUE(vorn_test::WriteBmp("ok.bmp", Gradient(3, 3)));
+  struct Case {
+    const char* step;
+    const char* file;
+    int width;
+    const char* line;  // null: no line
+  };
+  const Case cases[] = {
+      {"Display.CreateSurface", "ok.bmp", 3, "Failed to create DirectDraw surface"},
+      {nullptr, "ok.bmp", -3, "Failed to create DirectDraw surface"},
+      {"Image.Load", "ok.bmp", 3, "Failed to load texture: ok.bmp"},
+      {nullptr, "nothing/there.bmp", 3, "Failed to load texture: nothing/there.bmp"},
+      {"Surface.GetDC", "ok.bmp", 3, "Failed to get surface DC"},
+      {"Canvas.CopyBitmap", "ok.bmp", 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    if (c.step) platform::ArmFault(c.step, 1);
+    const size_t before = Log().size();
+    EXPECT_EQ(Load(9, c.file, c.width, 3), nullptr) << c.file;
+    EXPECT_FALSE(gs->IsTextureValid(9));
+    const auto lines = Log();
+    if (c.line) {
+      ASSERT_EQ(lines.size(), before + 1) << c.line;
+      EXPECT_EQ(lines.back(), c.line);
+    } else {
+      EXPECT_EQ(lines.size(), before);
+    }
+  }
+  EXPECT_NE(Load(9, "ok.bmp", 3, 3), nullptr);
+}
+
+TEST_F(TextureTest, NotABitmapOrADamagedOneIsRefused) {
+  Start();
+  const std::string good = vorn_test::BmpBytes(Gradient(8, 8), {});
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  std::string huge = good;
+  huge[18] = '\xFF', huge[19] = '\xFF', huge[20] = '\x00';  // width 65535
+  const Case cases[] = {
+      {"text", "just some text, not a picture"},
+      {"empty", ""},
+      {"cut short", good.substr(0, good.size() / 2)},
+      {"header only", good.substr(0, 54)},
+      {"too wide", huge},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(vorn_test::WriteFile("bad.bmp", c.bytes));
+    EXPECT_EQ(Load(3, "bad.bmp", 8, 8), nullptr) << c.name;
+    EXPECT_EQ(Log().back(), "Failed to load texture: bad.bmp") << c.name;
+  }
+}
+
+TEST_F(TextureTest, NamesWithEitherSeparatorOpenTheCallersFile) {
+  Start();
+  std::filesystem::create_directories("gfx");
+  ASSERT_TRUE(vorn_test::WriteBmp("gfx/hero.bmp", Quadrants(4, 4)));
+  EXPECT_NE(Load(5, "gfx/hero.bmp", 4, 4), nullptr);
+  EXPECT_NE(Load(6, "gfx\\hero.bmp", 4, 4), nullptr);
+}
+
+TEST_F(TextureTest, DrawTextureStretchesWithTheKeyAndClips) {
+  Start();
+  ASSERT_TRUE(vorn_test::WriteBmp("q.bmp", Quadrants(4, 4)));
+  ASSERT_NE(Load(0, "q.bmp", 4, 4), nullptr);
+  gs->Clear(0x00000001, -1);
+
+  // Magnified twice: 8 x 8, the key pixel (1, 1) becomes a transparent 2 x 2 block.
+  EXPECT_TRUE(gs->DrawTexture(0, 100, 100, 8, 8, -1));
+  EXPECT_EQ(Pixel(100, 100), 0x00102030u);
+  EXPECT_EQ(Pixel(102, 102), 0x00000001u);
+  EXPECT_EQ(Pixel(103, 103), 0x00000001u);
+  EXPECT_EQ(Pixel(104, 102), 0x00405060u);
+  EXPECT_EQ(Pixel(107, 107), 0x00A0B0C0u);
+  EXPECT_EQ(Pixel(108, 107), 0x00000001u);
+  EXPECT_EQ(Count(0x00FF00FF), 0);
+
+  // Shrunk to 2 x 2: the centre pixel (1, 1), (3, 1), (1, 3), (3, 3) of each quadrant;
+  // the first is the key.
+  EXPECT_TRUE(gs->DrawTexture(0, 200, 200, 2, 2, -1));
+  EXPECT_EQ(Pixel(200, 200), 0x00000001u);
+  EXPECT_EQ(Pixel(201, 200), 0x00405060u);
+  EXPECT_EQ(Pixel(200, 201), 0x00708090u);
+  EXPECT_EQ(Pixel(201, 201), 0x00A0B0C0u);
+
+  // Partly outside: the part inside is the part of the picture that lands there.
+  gs->Clear(0x00000001, -1);
+  EXPECT_TRUE(gs->DrawTexture(0, -4, -4, 8, 8, -1));
+  EXPECT_EQ(Pixel(0, 0), 0x00A0B0C0u);
+  EXPECT_EQ(Pixel(3, 3), 0x00A0B0C0u);
+  EXPECT_EQ(Count(0x00A0B0C0), 16);
+  EXPECT_TRUE(gs->DrawTexture(0, 796, 598, 8, 8, -1));
+  EXPECT_EQ(Pixel(799, 599), 0x00102030u);
+
+  // View offsets and invalid slots.
+  CRenderSurface* rs = MakeRenderSurface(0, 20, 20);
+  rs->SetViewOffset(30, 40);
+  EXPECT_TRUE(gs->DrawTexture(0, 30, 40, 4, 4, 0));
+  EXPECT_EQ(Pixel(0, 0, 0), 0x00102030u);
+  EXPECT_EQ(Pixel(1, 1, 0), 0u);  // the key, left alone
+  EXPECT_FALSE(gs->DrawTexture(1, 0, 0, 4, 4, -1));
+  EXPECT_FALSE(gs->DrawTexture(2048, 0, 0, 4, 4, -1));
+  EXPECT_FALSE(gs->DrawTexture(0, 0, 0, 4, 4, 7));
+  platform::ArmFault("Surface.Blit", 1);
+  EXPECT_FALSE(gs->DrawTexture(0, 0, 0, 4, 4, -1));
+}
+
+TEST_F(TextureTest, ALostTextureIsReloadedAtItsNextDraw) {
+  Start();
+  ASSERT_TRUE(vorn_test::WriteBmp("q.bmp", Quadrants(4, 4)));
+  CTexture* t = Load(0, "q.bmp", 4, 4);
+  ASSERT_NE(t, nullptr);
+  gs->Clear(0, -1);
+  gs->directDraw->LoseSurfaces();
+  EXPECT_TRUE(t->surface->IsLost());
+  gs->Clear(0, -1);  // restores the back buffer
+  EXPECT_TRUE(gs->DrawTexture(0, 0, 0, 4, 4, -1));
+  EXPECT_FALSE(t->surface->IsLost());
+  EXPECT_EQ(Pixel(3, 3), 0x00A0B0C0u);
+  EXPECT_EQ(Pixel(0, 0), 0x00102030u);
+
+  // A reload that cannot read the file keeps the texture, without a picture.
+  std::filesystem::remove("q.bmp");
+  t->surface->MarkLost();
+  EXPECT_FALSE(gs->DrawTexture(0, 0, 0, 4, 4, -1));
+  EXPECT_EQ(Log().back(), "Failed to load texture: q.bmp");
+  EXPECT_TRUE(gs->IsTextureValid(0));
+  EXPECT_EQ(t->surface, nullptr);
+  // Once the file is back, the next draw loads it again.
+  ASSERT_TRUE(vorn_test::WriteBmp("q.bmp", Quadrants(4, 4)));
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawTexture(0, 0, 0, 4, 4, -1));
+  EXPECT_EQ(Pixel(3, 3), 0x00A0B0C0u);
+}
+
+TEST_F(TextureTest, SixteenBitTexturesHoldConvertedPixels) {
+  Start(16);
+  ASSERT_TRUE(vorn_test::WriteBmp("c.bmp", MakePicture(3, 1, [](int x, int) -> uint32_t {
+                                    return x == 0 ? 0x00FF0000 : x == 1 ? 0x0000FF00 : 0x00FF00FF;
+                                  })));
+  const CTexture* t = Load(0, "c.bmp", 3, 1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->surface->PixelAt(0, 0), 0xF800u);
+  EXPECT_EQ(t->surface->PixelAt(1, 0), 0x07E0u);
+  EXPECT_EQ(t->surface->PixelAt(2, 0), 0xF81Fu);
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawTexture(0, 0, 0, 3, 1, -1));
+  EXPECT_EQ(Pixel(2, 0), 0xF81Fu);  // magenta is no key in 16 bits
+}
