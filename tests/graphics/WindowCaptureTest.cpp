@@ -1,0 +1,93 @@
+// A frame shown in a real window: the test starts itself again under a virtual X
+// server, where the engine draws a frame, flips it into its window, and the picture the
+// X server holds is compared with the buffer that was flipped.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "GraphicsTest.h"
+#include "ScreenCapture.h"
+#include "fixtures/Bitmaps.h"
+#include "platform/Window.h"
+#include "support/Support.h"
+
+using namespace Vorn2DEngine;
+
+namespace {
+
+bool InChild() { return std::getenv("VORN_CAPTURE_CHILD") != nullptr; }
+
+std::string FindOnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "";
+  size_t start = 0;
+  while (start <= all.size()) {
+    size_t end = all.find(':', start);
+    if (end == std::string::npos) end = all.size();
+    const std::string candidate = all.substr(start, end - start) + "/" + program;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(WindowCapture, AFlippedFrameIsWhatTheWindowShows) {
+  const std::string xvfb = FindOnPath("xvfb-run");
+  if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = xvfb + " -a -s '-screen 0 800x600x24' env SDL_VIDEODRIVER=x11 VORN_CAPTURE_CHILD=1 '" +
+                              self + "' --gtest_also_run_disabled_tests --gtest_filter='WindowCaptureChild.*' > capture.out 2>&1";
+  const int status = std::system(command.c_str());
+  const std::string output = vorn_test::ReadFile("capture.out");
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+  EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+}
+
+class WindowCaptureChild : public vorn_test::GraphicsTest {};
+
+// Run only by the test above, in the process it starts under the X server.
+TEST_F(WindowCaptureChild, DISABLED_CapturesTheScreen) {
+  ASSERT_TRUE(InChild());
+  ASSERT_STREQ(SDL_getenv("SDL_VIDEODRIVER"), "x11");
+  Start(32, 800, 600);
+  ASSERT_NE(gs->primary, nullptr);
+  ASSERT_TRUE(vorn_test::WriteBmp("tile.bmp", vorn_test::MakePicture(16, 16, [](int x, int y) -> uint32_t {
+                                    return (x + y) % 5 == 0 ? 0x00FF00FF : static_cast<uint32_t>(x * 16 << 16 | y * 16);
+                                  })));
+  char name[260] = "tile.bmp";
+  ASSERT_TRUE(gs->LoadTexture(0, name, 16, 16));
+  auto drawFrame = [&] {
+    gs->Clear(0x00203040, -1);
+    gs->FillRect(0, 0, 800, 10, 0x00FF0000, -1);
+    gs->FillRect(0, 590, 800, 10, 0x0000FF00, -1);
+    for (int i = 0; i < 20; ++i) gs->DrawTexture(0, 40 * i, 100 + 10 * i, 32, 32, -1);
+    gs->DrawLine(10, 300, 790, 500, 3, 0x0000FFFF, -1);
+    gs->DrawText("Captured through the X server", 400, 200, 0x00FFFFFF, true, -1);
+  };
+
+  // The window may take a few frames to be mapped and fill the screen.
+  int differences = -1, w = 0, h = 0;
+  std::vector<uint32_t> screen;
+  for (int attempt = 0; attempt < 50 && differences != 0; ++attempt) {
+    drawFrame();
+    ASSERT_TRUE(gs->Flip());
+    platform::Window::PumpMessages();
+    ASSERT_TRUE(vorn_test::CaptureScreen(&screen, &w, &h));
+    ASSERT_EQ(w, 800);
+    ASSERT_EQ(h, 600);
+    differences = 0;
+    for (int py = 0; py < 600; ++py)
+      for (int px = 0; px < 800; ++px) differences += screen[py * 800 + px] != gs->primary->PixelAt(px, py);
+    if (differences != 0) SDL_Delay(100);
+  }
+  EXPECT_EQ(differences, 0);
+  EXPECT_EQ(screen[5 * 800 + 400], 0x00FF0000u);  // the frame really was drawn
+  EXPECT_EQ(screen[595 * 800 + 400], 0x0000FF00u);
+}
