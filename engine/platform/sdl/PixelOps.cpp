@@ -176,6 +176,23 @@ void KeyedRow16(uint16_t* dst, const uint16_t* src, int n, uint16_t key) {
     KeyedRowSse(dst, src, n, key);
 }
 
+namespace {
+template <typename Pixel>
+void KeyedRect(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int n, int height, Pixel key) {
+  auto row = HasAvx2() ? &KeyedRowAvx<Pixel> : &KeyedRowSse<Pixel>;
+  for (int y = 0; y < height; ++y, dst += dstPitch, src += srcPitch)
+    row(reinterpret_cast<Pixel*>(dst), reinterpret_cast<const Pixel*>(src), n, key);
+}
+}  // namespace
+
+void KeyedRect32(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int n, int height, uint32_t key) {
+  KeyedRect<uint32_t>(dst, dstPitch, src, srcPitch, n, height, key);
+}
+
+void KeyedRect16(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int n, int height, uint16_t key) {
+  KeyedRect<uint16_t>(dst, dstPitch, src, srcPitch, n, height, key);
+}
+
 void KeyedGather32(uint32_t* dst, const uint32_t* row, const int* columns, int n, uint32_t key) {
   if (HasAvx2()) {
     KeyedGather32Avx(dst, row, columns, n, key);

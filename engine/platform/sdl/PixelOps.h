@@ -12,6 +12,10 @@ void Fill16(uint8_t* rows, int pitch, int width, int height, uint16_t value);
 void KeyedRow32(uint32_t* dst, const uint32_t* src, int n, uint32_t key);
 void KeyedRow16(uint16_t* dst, const uint16_t* src, int n, uint16_t key);
 
+// KeyedRow over `height` rows, `dstPitch` and `srcPitch` bytes apart.
+void KeyedRect32(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int n, int height, uint32_t key);
+void KeyedRect16(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int n, int height, uint16_t key);
+
 // dst[i] = row[columns[i]] for every i < n whose source pixel is not the key.
 void KeyedGather32(uint32_t* dst, const uint32_t* row, const int* columns, int n, uint32_t key);
 void KeyedGather16(uint16_t* dst, const uint16_t* row, const int* columns, int n, uint16_t key);

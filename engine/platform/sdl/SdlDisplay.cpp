@@ -204,9 +204,26 @@ namespace {
 
 // Nearest-neighbour sampling: destination pixel i of n (counted from the unclipped
 // destination edge) takes source pixel (2i + 1) * sourceSize / (2n), its centre's.
-inline int Sample(long long i, long long sourceSize, long long n) {
-  return static_cast<int>((2 * i + 1) * sourceSize / (2 * n));
-}
+// The walk keeps quotient and remainder, so that no step divides.
+class Sampler {
+ public:
+  Sampler(long long first, long long sourceSize, long long n)
+      : den_(2 * n), stepQ_(2 * sourceSize / den_), stepR_(2 * sourceSize % den_) {
+    const long long num = (2 * first + 1) * sourceSize;
+    q_ = num / den_;
+    r_ = num % den_;
+  }
+  int Next() {
+    const int v = static_cast<int>(q_);
+    q_ += stepQ_;
+    r_ += stepR_;
+    if (r_ >= den_) r_ -= den_, ++q_;
+    return v;
+  }
+
+ private:
+  long long den_, stepQ_, stepR_, q_, r_;
+};
 
 template <typename Pixel>
 void CopyRows(const SurfaceMemory& dm, const Rect& clipped, const Rect& dest, const SurfaceMemory& sm,
@@ -216,6 +233,18 @@ void CopyRows(const SurfaceMemory& dm, const Rect& clipped, const Rect& dest, co
   const int sw = src.right - src.left, sh = src.bottom - src.top;
   const int n = clipped.right - clipped.left;
   const bool sameWidth = dw == sw;
+  if (sameWidth && dh == sh) {  // a plain keyed copy
+    const long long skippedRows = static_cast<long long>(clipped.top) - dest.top;
+    const long long skippedColumns = static_cast<long long>(clipped.left) - dest.left;
+    uint8_t* d = dm.data + static_cast<long>(clipped.top) * dm.pitch + static_cast<long>(clipped.left) * sizeof(Pixel);
+    const uint8_t* s = sm.data + (src.top + skippedRows) * sm.pitch + (src.left + skippedColumns) * sizeof(Pixel);
+    const int rows = clipped.bottom - clipped.top;
+    if constexpr (sizeof(Pixel) == 4)
+      pixels::KeyedRect32(d, dm.pitch, s, sm.pitch, n, rows, key);
+    else
+      pixels::KeyedRect16(d, dm.pitch, s, sm.pitch, n, rows, key);
+    return;
+  }
   // Offsets from the unclipped edges can pass the int range for far-off rectangles.
   const long long skipped = static_cast<long long>(clipped.left) - dest.left;
   thread_local std::vector<int> columns;
@@ -224,10 +253,12 @@ void CopyRows(const SurfaceMemory& dm, const Rect& clipped, const Rect& dest, co
     firstColumn = src.left + static_cast<int>(skipped);
   } else {
     columns.resize(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) columns[i] = src.left + Sample(skipped + i, sw, dw);
+    Sampler sx(skipped, sw, dw);
+    for (int i = 0; i < n; ++i) columns[i] = src.left + sx.Next();
   }
+  Sampler rows(static_cast<long long>(clipped.top) - dest.top, sh, dh);
   for (int y = clipped.top; y < clipped.bottom; ++y) {
-    const int sy = src.top + Sample(static_cast<long long>(y) - dest.top, sh, dh);
+    const int sy = src.top + rows.Next();
     const Pixel* srow = reinterpret_cast<const Pixel*>(sm.data + static_cast<long>(sy) * sm.pitch);
     Pixel* drow = reinterpret_cast<Pixel*>(dm.data + static_cast<long>(y) * dm.pitch) + clipped.left;
     if constexpr (sizeof(Pixel) == 4) {
