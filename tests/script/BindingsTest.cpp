@@ -122,14 +122,10 @@ TEST_F(ScriptTest, EventsRaisedByAnOperationReachTheScriptAtOnce) {
 }
 
 TEST_F(ScriptTest, FunctionsWhoseSubsystemIsMissingDoNothing) {
-  delete root->graphicSystem;
-  delete root->soundSystem;
-  delete root->videoSystem;
-  delete root->logManager;
-  root->graphicSystem = nullptr;
-  root->soundSystem = nullptr;
-  root->videoSystem = nullptr;
-  root->logManager = nullptr;
+  Drop(root->graphicSystem);
+  Drop(root->soundSystem);
+  Drop(root->videoSystem);
+  Drop(root->logManager);
   host->DoString(
       "CGraphicSystem.LoadTexture(1, 'a', 2, 3) CSoundSystem.PlaySound(1, true) "
       "CVideoSystem.PlayVideo(1) CLogManager.Log('x') CRoot.Quit()");

@@ -27,20 +27,21 @@ class ScriptTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    delete root->console;
-    delete root->logManager;
-    delete root->graphicSystem;
-    delete root->soundSystem;
-    delete root->videoSystem;
-    delete root->scriptHost;
-    root->console = nullptr;
-    root->logManager = nullptr;
-    root->graphicSystem = nullptr;
-    root->soundSystem = nullptr;
-    root->videoSystem = nullptr;
-    root->scriptHost = nullptr;
+    Drop(root->console);
+    Drop(root->logManager);
+    Drop(root->graphicSystem);
+    Drop(root->soundSystem);
+    Drop(root->videoSystem);
+    Drop(root->scriptHost);
     delete root;
     Calls().clear();
+  }
+
+  // Takes a subsystem out of the root.
+  template <typename T>
+  static void Drop(T*& member) {
+    delete member;
+    member = nullptr;
   }
 
   lua_State* L() const { return host->state; }
