@@ -53,6 +53,14 @@ bool ReadU32(FILE* f, std::uint32_t* value) {
   return true;
 }
 
+// Small members are skipped by reading them out of the stream's buffer, which spares a
+// system call per member; larger ones by seeking.
+bool Skip(FILE* f, std::uint32_t size) {
+  char scratch[4096];
+  if (size <= sizeof(scratch)) return std::fread(scratch, 1, size, f) == size;
+  return fseeko(f, static_cast<off_t>(size), SEEK_CUR) == 0;
+}
+
 // Scans one pack from its start for the upper-cased `wanted` name. On a match the pack
 // stands at the member's data and `dataSize` holds its size. A header that does not fit
 // what is left of the file (a name length of 0 or above 260, a data size beyond the end)
@@ -76,7 +84,7 @@ bool FindMember(FILE* f, const char* wanted, std::size_t wantedLength, std::uint
       *dataSize = d;
       return true;
     }
-    if (fseeko(f, static_cast<off_t>(d), SEEK_CUR) != 0) return false;
+    if (!Skip(f, d)) return false;
     position += static_cast<off_t>(d);
   }
 }
