@@ -8,6 +8,8 @@
 
 #include "GraphicsTest.h"
 #include "fixtures/Bitmaps.h"
+#include "fixtures/PackFiles.h"
+#include "packs/CPackManager.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;
@@ -82,7 +84,7 @@ TEST_F(TextureTest, LoadsBitmapsOfEveryDepthAndLayout) {
     EXPECT_EQ(t->index, slot);
     EXPECT_EQ(t->width, c.picture.width);
     EXPECT_EQ(t->height, c.picture.height);
-    EXPECT_STREQ(t->fileName, file.c_str());
+    EXPECT_STREQ(t->fileName, ("DEPTH" + std::to_string(slot) + ".BMP").c_str());  // as the pack manager left it
     ExpectPicture(t, c.picture, c.name);
     ++slot;
   }
@@ -159,8 +161,8 @@ TEST_F(TextureTest, EveryFailedStepEmptiesTheSlotWithItsLine) {
   const Case cases[] = {
       {"Display.CreateSurface", "ok.bmp", 3, "Failed to create DirectDraw surface"},
       {nullptr, "ok.bmp", -3, "Failed to create DirectDraw surface"},
-      {"Image.Load", "ok.bmp", 3, "Failed to load texture: ok.bmp"},
-      {nullptr, "nothing/there.bmp", 3, "Failed to load texture: nothing/there.bmp"},
+      {"Image.Load", "ok.bmp", 3, "Failed to load texture: OK.BMP"},
+      {nullptr, "nothing/there.bmp", 3, "Failed to load texture: NOTHING/THERE.BMP"},
       {"Surface.GetDC", "ok.bmp", 3, "Failed to get surface DC"},
       {"Canvas.CopyBitmap", "ok.bmp", 3, nullptr},
   };
@@ -199,16 +201,52 @@ TEST_F(TextureTest, NotABitmapOrADamagedOneIsRefused) {
   for (const Case& c : cases) {
     ASSERT_TRUE(vorn_test::WriteFile("bad.bmp", c.bytes));
     EXPECT_EQ(Load(3, "bad.bmp", 8, 8), nullptr) << c.name;
-    EXPECT_EQ(Log().back(), "Failed to load texture: bad.bmp") << c.name;
+    EXPECT_EQ(Log().back(), "Failed to load texture: BAD.BMP") << c.name;
   }
+}
+
+TEST_F(TextureTest, AMissingFileIsReportedUnderTheUpperCasedName) {
+  Start();
+  char name[260] = "gfx/hero.bmp";
+  EXPECT_FALSE(gs->LoadTexture(5, name, 64, 64));
+  EXPECT_EQ(Log().back(), "Failed to load texture: GFX/HERO.BMP");
+  EXPECT_STREQ(name, "GFX/HERO.BMP");  // the pack manager's contract: the buffer is changed
+  EXPECT_FALSE(gs->IsTextureValid(5));
 }
 
 TEST_F(TextureTest, NamesWithEitherSeparatorOpenTheCallersFile) {
   Start();
   std::filesystem::create_directories("gfx");
   ASSERT_TRUE(vorn_test::WriteBmp("gfx/hero.bmp", Quadrants(4, 4)));
-  EXPECT_NE(Load(5, "gfx/hero.bmp", 4, 4), nullptr);
+  const CTexture* t = Load(5, "gfx/hero.bmp", 4, 4);
+  ASSERT_NE(t, nullptr);
+  EXPECT_STREQ(t->fileName, "GFX/HERO.BMP");
   EXPECT_NE(Load(6, "gfx\\hero.bmp", 4, 4), nullptr);
+  // A reload reads the file that was opened, not the upper-cased name.
+  gs->textures[5]->surface->MarkLost();
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawTexture(5, 0, 0, 4, 4, -1));
+  EXPECT_EQ(Pixel(3, 3), 0x00A0B0C0u);
+}
+
+TEST_F(TextureTest, ATextureFromAPackIsLoadedFromItsExtractedCopy) {
+  Start();
+  const Picture p = Quadrants(6, 4);
+  ASSERT_TRUE(vorn_test::WriteFile(
+      "art.qpk", vorn_test::PackBytes({{"readme.txt", "not a picture"}, {"Hero.bmp", vorn_test::BmpBytes(p, {})}})));
+  ASSERT_TRUE(root->GetPackManager()->OpenPack(0, "art.qpk"));
+  char name[260] = "hero.bmp";  // no such file on disk
+  ASSERT_TRUE(gs->LoadTexture(3, name, 6, 4));
+  EXPECT_STREQ(name, gs->textures[3]->fileName);
+  EXPECT_NE(std::string(name).find("HERO.BMP"), std::string::npos);
+  EXPECT_NE(std::string(name).rfind("temp", 0), std::string::npos);
+  ExpectPicture(gs->textures[3], p, "from the pack");
+  // Reload reads the extracted copy again, without asking the pack manager.
+  ASSERT_TRUE(root->GetPackManager()->ClosePack(0));
+  gs->textures[3]->surface->MarkLost();
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawTexture(3, 0, 0, 6, 4, -1));
+  EXPECT_EQ(Pixel(5, 3), 0x00A0B0C0u);
 }
 
 TEST_F(TextureTest, DrawTextureStretchesWithTheKeyAndClips) {
@@ -275,7 +313,7 @@ TEST_F(TextureTest, ALostTextureIsReloadedAtItsNextDraw) {
   std::filesystem::remove("q.bmp");
   t->surface->MarkLost();
   EXPECT_FALSE(gs->DrawTexture(0, 0, 0, 4, 4, -1));
-  EXPECT_EQ(Log().back(), "Failed to load texture: q.bmp");
+  EXPECT_EQ(Log().back(), "Failed to load texture: Q.BMP");
   EXPECT_TRUE(gs->IsTextureValid(0));
   EXPECT_EQ(t->surface, nullptr);
   // Once the file is back, the next draw loads it again.

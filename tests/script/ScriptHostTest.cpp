@@ -211,7 +211,8 @@ TEST(ScriptHostInTheRoot, ScriptsDriveTheEngine) {
   EXPECT_TRUE(root->Run());
   root->Shutdown();
   delete root;
-  EXPECT_EQ(ReadLines("script.log"), (std::vector<std::string>{"event 6,-3,0", "event 1,1,0"}));
+  EXPECT_EQ(ReadLines("script.log"), (std::vector<std::string>{"DirectDraw initialized", "event 6,-3,0",
+                                                                "event 1,1,0", "DirectDraw deinitialized"}));
 }
 
 }  // namespace
