@@ -4,8 +4,6 @@
 namespace vorn_test {
 namespace {
 
-using Vorn2DEngine::KeyDown;
-using Vorn2DEngine::MouseDown;
 
 struct InitCase {
   const char* failingStep;  // null: nothing fails

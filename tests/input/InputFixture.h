@@ -24,6 +24,16 @@ using Vorn2DEngine::CRoot;
 namespace platform = Vorn2DEngine::platform;
 namespace keys = Vorn2DEngine::keys;
 
+using Vorn2DEngine::KeyDown;
+using Vorn2DEngine::KeyUp;
+using Vorn2DEngine::MouseDoubleClick;
+using Vorn2DEngine::MouseDown;
+using Vorn2DEngine::MouseMoveX;
+using Vorn2DEngine::MouseMoveY;
+using Vorn2DEngine::MouseUp;
+using Vorn2DEngine::MouseWheel;
+using Events = std::vector<Event>;
+
 constexpr uint32_t kStart = 10000;  // test clock at the start of each test
 
 inline Event Ev(int type, int a) { return {type, a, 0}; }

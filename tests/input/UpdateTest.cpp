@@ -4,15 +4,6 @@
 namespace vorn_test {
 namespace {
 
-using Vorn2DEngine::KeyDown;
-using Vorn2DEngine::KeyUp;
-using Vorn2DEngine::MouseDoubleClick;
-using Vorn2DEngine::MouseDown;
-using Vorn2DEngine::MouseMoveX;
-using Vorn2DEngine::MouseMoveY;
-using Vorn2DEngine::MouseUp;
-using Vorn2DEngine::MouseWheel;
-using Events = std::vector<Event>;
 
 using KeyRepeat = ReadyInputTest;
 
