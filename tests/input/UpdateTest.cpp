@@ -44,6 +44,14 @@ TEST_F(KeyRepeat, MovesToTheSecondKeyAndSurvivesTheFirstKeysRelease) {
   EXPECT_EQ(UpdateAt(kStart + 2000), Events{});  // A is still held, but nothing repeats
 }
 
+TEST_F(KeyRepeat, OnlyALaterPressTakesItOver) {
+  Press(keys::A);
+  Press(keys::B);  // the same millisecond: A keeps the repeat
+  UpdateAt(kStart);
+  Release(keys::B);
+  EXPECT_EQ(UpdateAt(kStart + 501), (Events{Ev(KeyUp, keys::B), Ev(KeyDown, keys::A)}));
+}
+
 TEST_F(KeyRepeat, PressAndReleaseInOneUpdateNeverRepeats) {
   Tap(keys::A);
   EXPECT_EQ(UpdateAt(kStart), (Events{Ev(KeyDown, keys::A), Ev(KeyUp, keys::A)}));
