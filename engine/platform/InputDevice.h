@@ -88,8 +88,7 @@ class InputDevice {
   float wheelRemainder_ = 0.0f;  // part of a wheel unit not yet delivered
 };
 
-// The platform's input service, the owner of nothing but the permission to create
-// devices.
+// The platform's input service: it creates the keyboard and mouse devices.
 class InputContext {
  public:
   // Null when the service is not available ("Input.Create").

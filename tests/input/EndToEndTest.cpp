@@ -10,9 +10,9 @@ namespace {
 
 CRoot* g_root = nullptr;
 int g_frames = 0;
-void QuitAfterOneFrame() {
-  ++g_frames;
-  g_root->Quit();
+int g_quitAfter = 1;  // frames
+void QuitAfterFrames() {
+  if (++g_frames >= g_quitAfter) g_root->Quit();
 }
 
 class EndToEnd : public ::testing::Test {
@@ -21,11 +21,12 @@ class EndToEnd : public ::testing::Test {
     Vorn2DEngine::internal::ResetInputState();
     RecordedEvents().clear();
     g_frames = 0;
+    g_quitAfter = 1;
     platform::Clock::SetTestTicks(kStart);  // no repeat can come due, however slow the machine
     root = g_root = Vorn2DEngine::CreateRoot();
     ASSERT_TRUE(root->Init("input.log", 512, 384, 32));
     root->eventCallback = RecordEvent;
-    root->frameCallback = QuitAfterOneFrame;
+    root->frameCallback = QuitAfterFrames;
     window = platform::Window::Current();
     SDL_GetWindowSize(SDL_GetWindowFromID(WindowId()), &windowW, &windowH);
     platform::Window::PumpMessages();  // the window's own start-up events
@@ -117,6 +118,21 @@ TEST_F(EndToEnd, SdlEventsReachTheGameWithinOneFrame) {
   int x = 0, y = 0;
   EXPECT_TRUE(root->inputSystem->GetCursorPosition(&x, &y, -1));
   EXPECT_EQ(std::make_pair(x, y), std::make_pair(130, 60));
+}
+
+TEST_F(EndToEnd, HundredKeyPressesInOneFrameAllArriveInOrder) {
+  Events expected;
+  for (int i = 0; i < 100; ++i) {
+    const SDL_Scancode sc = i % 2 ? SDL_SCANCODE_Q : SDL_SCANCODE_W;
+    const int key = i % 2 ? keys::Q : keys::W;
+    Key(sc, true);
+    Key(sc, false);
+    expected.push_back(Ev(KeyDown, key));
+    expected.push_back(Ev(KeyUp, key));
+  }
+  g_quitAfter = 13;  // 200 records, 16 an update
+  EXPECT_TRUE(root->Run());
+  EXPECT_EQ(RecordedEvents(), expected);
 }
 
 TEST_F(EndToEnd, ShiftHeldThroughSdlShiftsKeyToChar) {
