@@ -345,10 +345,12 @@ bool Display::SetCooperativeLevel(Window* window) {
   if (!window || !window->Native()) return false;
   if (state_->window == window) return true;
   if (state_->window || ClaimedWindows().count(window)) return false;
+  // The frame is drawn by the engine; showing it is one scaled copy, done by SDL's
+  // software renderer straight into the window's framebuffer, without a GPU driver.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // a flip does not wait for the screen
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Window* w = static_cast<SDL_Window*>(window->Native());
-  SDL_Renderer* r = SDL_CreateRenderer(w, -1, 0);
-  if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   if (!r) return false;
   state_->renderer = r;
   state_->window = window;
