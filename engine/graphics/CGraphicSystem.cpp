@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "../core/CLogManager.h"
 #include "../core/RootAccess.h"
@@ -248,7 +249,8 @@ bool CGraphicSystem::LoadTexture(int slot, char* fileName, int width, int height
   CPackManager* packs = root ? root->GetPackManager() : nullptr;
   const bool extracted = packs && packs->ExtractFile(fileName);
 
-  CTexture* texture = new CTexture();
+  CTexture* texture = new (std::nothrow) CTexture();
+  if (!texture) return false;
   textures[slot] = texture;
   texture->index = slot;
   texture->owner_ = this;
@@ -297,7 +299,8 @@ bool CGraphicSystem::DrawMap(int map, bool useFog, int surface) {
 
 bool CGraphicSystem::CreateRenderSurface(int slot) {
   if (slot < 0 || slot >= kRenderSurfaceSlots || renderSurfaces[slot]) return false;
-  CRenderSurface* rs = new CRenderSurface();
+  CRenderSurface* rs = new (std::nothrow) CRenderSurface();
+  if (!rs) return false;
   renderSurfaces[slot] = rs;
   rs->index = slot;
   rs->owner_ = this;

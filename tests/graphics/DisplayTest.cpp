@@ -357,4 +357,18 @@ TEST_F(GraphicsTest, SixteenBitModeFillsKeysAndConvertsColours) {
   EXPECT_EQ(Pixel(0, 21), 0x001Fu);
   EXPECT_TRUE(gs->DrawLine(0, 22, 2, 22, 1, 0x00FF00, -1));
   EXPECT_EQ(Pixel(0, 22), 0x07E0u);
+  // Text blends in 5/6/5: solid white inside the glyphs, greys at their edges.
+  gs->Clear(0, -1);
+  EXPECT_TRUE(gs->DrawText("WWW", 100, 100, 0x00FFFFFF, false, -1));
+  EXPECT_GT(Count(0xFFFF), 10);
+  int greys = 0;
+  for (int y = 100; y < 130; ++y)
+    for (int x = 100; x < 160; ++x) {
+      const uint32_t p = Pixel(x, y);
+      if (p == 0 || p == 0xFFFF) continue;
+      ++greys;
+      EXPECT_NEAR(static_cast<int>(p >> 11) * 2, static_cast<int>((p >> 5) & 63), 2);  // red, green, blue alike
+      EXPECT_NEAR(static_cast<int>(p >> 11), static_cast<int>(p & 31), 1);
+    }
+  EXPECT_GT(greys, 10);
 }

@@ -28,7 +28,14 @@ void GraphicsTest::TearDown() {
   }
 }
 
-std::vector<std::string> GraphicsTest::Log() const { return ReadLines(kLogFile); }
+std::vector<std::string> GraphicsTest::Log() const {
+  std::vector<std::string> lines;
+  for (const std::string& line : ReadLines(kLogFile))
+    if (line.find("DirectDraw") != std::string::npos || line.rfind("Failed to load texture: ", 0) == 0 ||
+        line == "Failed to get surface DC")
+      lines.push_back(line);
+  return lines;
+}
 
 bool GraphicsTest::Logged(const std::string& line) const {
   const auto lines = Log();

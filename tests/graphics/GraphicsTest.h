@@ -21,6 +21,8 @@ class GraphicsTest : public ::testing::Test {
   Vorn2DEngine::CGraphicSystem* Start(int bitsPerPixel = 32, int width = 800, int height = 600);
   void TearDown() override;
 
+  // The lines the graphic system wrote to the log, in order (the other subsystems'
+  // lines left out).
   std::vector<std::string> Log() const;
   bool Logged(const std::string& line) const;
 
