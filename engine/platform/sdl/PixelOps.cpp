@@ -7,9 +7,11 @@
 namespace Vorn2DEngine::platform::pixels {
 namespace {
 
+bool g_avx2Allowed = true;
+
 bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && g_avx2Allowed;
 }
 
 // --- fills -----------------------------------------------------------------------
@@ -66,8 +68,9 @@ inline void KeyedTail(Pixel* d, const Pixel* s, int i, int n, Pixel key) {
     if (s[i] != key) d[i] = s[i];
 }
 
-// Blocks without a key pixel are stored whole, blocks of key pixels only are skipped,
-// and only mixed blocks read the destination.
+// Every block is blended with what the destination holds, without a branch: the
+// store has to bring the destination's cache line in anyway, and branching on the key
+// pattern costs more in mispredictions than the load.
 template <typename Pixel>
 void KeyedRowSse(Pixel* d, const Pixel* s, int n, Pixel key) {
   constexpr int kLanes = 16 / sizeof(Pixel);
@@ -76,14 +79,9 @@ void KeyedRowSse(Pixel* d, const Pixel* s, int n, Pixel key) {
   for (; i + kLanes <= n; i += kLanes) {
     const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
     const __m128i isKey = EqualLanes<Pixel>(src, k);
-    const int m = _mm_movemask_epi8(isKey);
-    if (m == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), src);
-    } else if (m != 0xFFFF) {
-      const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                       _mm_or_si128(_mm_and_si128(isKey, dst), _mm_andnot_si128(isKey, src)));
-    }
+    const __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_and_si128(isKey, dst), _mm_andnot_si128(isKey, src)));
   }
   KeyedTail(d, s, i, n, key);
 }
@@ -96,13 +94,8 @@ __attribute__((target("avx2"))) void KeyedRowAvx(Pixel* d, const Pixel* s, int n
   for (; i + kLanes <= n; i += kLanes) {
     const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
     const __m256i isKey = EqualLanes<Pixel>(src, k);
-    const int m = _mm256_movemask_epi8(isKey);
-    if (m == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
-    } else if (m != -1) {
-      const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(src, dst, isKey));
-    }
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(src, dst, isKey));
   }
   KeyedTail(d, s, i, n, key);
 }
@@ -115,13 +108,8 @@ __attribute__((target("avx2"))) void KeyedGather32Avx(uint32_t* d, const uint32_
     const __m256i idx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + i));
     const __m256i src = _mm256_i32gather_epi32(reinterpret_cast<const int*>(row), idx, 4);
     const __m256i isKey = _mm256_cmpeq_epi32(src, k);
-    const int m = _mm256_movemask_epi8(isKey);
-    if (m == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), src);
-    } else if (m != -1) {
-      const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(src, dst, isKey));
-    }
+    const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(src, dst, isKey));
   }
   for (; i < n; ++i) {
     const uint32_t p = row[cols[i]];
@@ -130,6 +118,11 @@ __attribute__((target("avx2"))) void KeyedGather32Avx(uint32_t* d, const uint32_
 }
 
 }  // namespace
+
+bool AllowAvx2(bool allowed) {
+  g_avx2Allowed = allowed;
+  return HasAvx2();
+}
 
 void Fill32(uint8_t* rows, int pitch, int width, int height, uint32_t value) {
   const bool avx = HasAvx2();

@@ -5,6 +5,10 @@
 
 namespace Vorn2DEngine::platform::pixels {
 
+// Lets the loops use AVX2 where the processor has it (the default), or keeps them to
+// SSE2 (tests of both paths). True when AVX2 is in use afterwards.
+bool AllowAvx2(bool allowed);
+
 void Fill32(uint8_t* rows, int pitch, int width, int height, uint32_t value);
 void Fill16(uint8_t* rows, int pitch, int width, int height, uint16_t value);
 

@@ -1,0 +1,78 @@
+// The renderer's pixel loops against a plain loop, on both instruction-set paths, for
+// every length around the vector widths and every alignment of the rows.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/sdl/PixelOps.h"
+
+using namespace Vorn2DEngine::platform;
+
+namespace {
+
+template <typename Pixel>
+std::vector<Pixel> Random(size_t n, std::mt19937& rng, Pixel key) {
+  std::vector<Pixel> v(n);
+  for (Pixel& p : v) p = rng() % 3 == 0 ? key : static_cast<Pixel>(rng());
+  return v;
+}
+
+class PixelOps : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (pixels::AllowAvx2(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX2 on this processor";
+  }
+  void TearDown() override { pixels::AllowAvx2(true); }
+};
+
+}  // namespace
+
+TEST_P(PixelOps, KeyedCopiesSkipExactlyTheKeyPixels) {
+  std::mt19937 rng(7);
+  for (int n = 0; n <= 70; ++n)
+    for (int offset = 0; offset < 3; ++offset) {
+      const uint32_t key32 = 0x00FF00FF;
+      auto src32 = Random<uint32_t>(n + 3, rng, key32), dst32 = Random<uint32_t>(n + 3, rng, 0u);
+      auto expect32 = dst32;
+      for (int i = 0; i < n; ++i)
+        if (src32[i + offset] != key32) expect32[i + offset] = src32[i + offset];
+      pixels::KeyedRow32(dst32.data() + offset, src32.data() + offset, n, key32);
+      ASSERT_EQ(dst32, expect32) << n << " " << offset;
+
+      const uint16_t key16 = 0x00FF;
+      auto src16 = Random<uint16_t>(n + 3, rng, key16), dst16 = Random<uint16_t>(n + 3, rng, uint16_t{0});
+      auto expect16 = dst16;
+      for (int i = 0; i < n; ++i)
+        if (src16[i + offset] != key16) expect16[i + offset] = src16[i + offset];
+      pixels::KeyedRow16(dst16.data() + offset, src16.data() + offset, n, key16);
+      ASSERT_EQ(dst16, expect16) << n << " " << offset;
+
+      std::vector<int> columns(n);
+      for (int& c : columns) c = static_cast<int>(rng() % (n + 3));
+      auto gathered = dst32;
+      auto expectGather = dst32;
+      for (int i = 0; i < n; ++i)
+        if (src32[columns[i]] != key32) expectGather[i] = src32[columns[i]];
+      pixels::KeyedGather32(gathered.data(), src32.data(), columns.data(), n, key32);
+      ASSERT_EQ(gathered, expectGather) << n;
+    }
+}
+
+TEST_P(PixelOps, FillsWriteExactlyTheirRectangle) {
+  for (int width = 0; width <= 40; ++width)
+    for (int left = 0; left < 3; ++left) {
+      std::vector<uint32_t> rows32(3 * 48, 1);
+      pixels::Fill32(reinterpret_cast<uint8_t*>(rows32.data() + 48 + left), 48 * 4, width, 1, 0xABCDEF);
+      std::vector<uint16_t> rows16(3 * 48, 1);
+      pixels::Fill16(reinterpret_cast<uint8_t*>(rows16.data() + 48 + left), 48 * 2, width, 1, 0xBEEF);
+      for (int i = 0; i < 3 * 48; ++i) {
+        const bool inside = i >= 48 + left && i < 48 + left + width;
+        ASSERT_EQ(rows32[i], inside ? 0xABCDEFu : 1u) << width << " " << left << " " << i;
+        ASSERT_EQ(rows16[i], inside ? 0xBEEF : 1) << width << " " << left << " " << i;
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, PixelOps, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Avx2" : "Sse2"; });
