@@ -6,6 +6,10 @@
 #include "GraphicsTest.h"
 #include "platform/Canvas.h"
 #include "platform/Text.h"
+#include "video/CVideoStream.h"
+#include "video/CVideoSystem.h"
+#include "world/CMap.h"
+#include "world/CWorldManager.h"
 
 using namespace Vorn2DEngine;
 using vorn_test::GraphicsTest;
@@ -250,4 +254,47 @@ TEST(Font, IsFoundThroughTheFontConfigurationWithASansFallback) {
   EXPECT_GT(font->LineWidth("Hollowmark", 10), 40);
   EXPECT_GE(font->LineHeight(), 18);
   EXPECT_LE(font->LineHeight(), 30);
+}
+
+// --- operations that forward to other subsystems ----------------------------------------
+
+namespace {
+// A map that records how it was asked to draw itself.
+class RecordingMap : public CMap {
+ public:
+  bool Draw(bool useFog, int surface) override {
+    calls.push_back({useFog, surface});
+    return result;
+  }
+  std::vector<std::pair<bool, int>> calls;
+  bool result = true;
+};
+}  // namespace
+
+TEST_F(GraphicsTest, DrawMapIsTheValidMapsOwnDraw) {
+  Start();
+  CWorldManager* world = root->GetWorldManager();
+  RecordingMap map;
+  world->maps[1] = &map;
+  EXPECT_FALSE(gs->DrawMap(3, false, -1));
+  EXPECT_FALSE(gs->DrawMap(-1, false, -1));
+  EXPECT_FALSE(gs->DrawMap(0, false, -1));
+  EXPECT_TRUE(gs->DrawMap(1, true, 7));  // the map itself selects its target
+  map.result = false;
+  EXPECT_FALSE(gs->DrawMap(1, false, -1));
+  EXPECT_EQ(map.calls, (std::vector<std::pair<bool, int>>{{true, 7}, {false, -1}}));
+  world->maps[1] = nullptr;
+}
+
+TEST_F(GraphicsTest, DrawVideoHasNoFrameToDrawYet) {
+  Start();
+  CVideoSystem* videos = root->GetVideoSystem();
+  EXPECT_FALSE(gs->DrawVideo(0, 0, 0, 10, 10, -1));
+  EXPECT_FALSE(gs->DrawVideo(512, 0, 0, 10, 10, -1));
+  CVideoStream stream;
+  videos->videos[2] = &stream;
+  gs->Clear(0, -1);
+  EXPECT_FALSE(gs->DrawVideo(2, 0, 0, 10, 10, -1));
+  EXPECT_EQ(Count(0), 800 * 600);
+  videos->videos[2] = nullptr;
 }
