@@ -1,6 +1,8 @@
 // A frame shown in a real window: the test starts itself again under a virtual X
 // server, where the engine draws a frame, flips it into its window, and the picture the
-// X server holds is compared with the buffer that was flipped.
+// X server holds is compared with the buffer that was flipped. The screen is the game's
+// size: without a window manager the window is not made full-screen, so a larger
+// screen would show only the window's first 800 x 600 pixels of a letterboxed frame.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
