@@ -72,7 +72,7 @@ inline void KeyedTail(Pixel* d, const Pixel* s, int i, int n, Pixel key) {
 // store has to bring the destination's cache line in anyway, and branching on the key
 // pattern costs more in mispredictions than the load.
 template <typename Pixel>
-void KeyedRowSse(Pixel* d, const Pixel* s, int n, Pixel key) {
+inline void KeyedRowSse(Pixel* d, const Pixel* s, int n, Pixel key) {
   constexpr int kLanes = 16 / sizeof(Pixel);
   const __m128i k = Splat128<Pixel>(key);
   int i = 0;
@@ -87,7 +87,7 @@ void KeyedRowSse(Pixel* d, const Pixel* s, int n, Pixel key) {
 }
 
 template <typename Pixel>
-__attribute__((target("avx2"))) void KeyedRowAvx(Pixel* d, const Pixel* s, int n, Pixel key) {
+__attribute__((target("avx2"))) inline void KeyedRowAvx(Pixel* d, const Pixel* s, int n, Pixel key) {
   constexpr int kLanes = 32 / sizeof(Pixel);
   const __m256i k = Splat256<Pixel>(key);
   int i = 0;
@@ -170,11 +170,24 @@ void KeyedRow16(uint16_t* dst, const uint16_t* src, int n, uint16_t key) {
 }
 
 namespace {
+// The rows of a rectangle in one function per path, so that the row loop is inlined.
+template <typename Pixel>
+__attribute__((target("avx2"))) void KeyedRectAvx(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch,
+                                                  int n, int height, Pixel key) {
+  for (int y = 0; y < height; ++y, dst += dstPitch, src += srcPitch)
+    KeyedRowAvx(reinterpret_cast<Pixel*>(dst), reinterpret_cast<const Pixel*>(src), n, key);
+}
+template <typename Pixel>
+void KeyedRectSse(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int n, int height, Pixel key) {
+  for (int y = 0; y < height; ++y, dst += dstPitch, src += srcPitch)
+    KeyedRowSse(reinterpret_cast<Pixel*>(dst), reinterpret_cast<const Pixel*>(src), n, key);
+}
 template <typename Pixel>
 void KeyedRect(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int n, int height, Pixel key) {
-  auto row = HasAvx2() ? &KeyedRowAvx<Pixel> : &KeyedRowSse<Pixel>;
-  for (int y = 0; y < height; ++y, dst += dstPitch, src += srcPitch)
-    row(reinterpret_cast<Pixel*>(dst), reinterpret_cast<const Pixel*>(src), n, key);
+  if (HasAvx2())
+    KeyedRectAvx(dst, dstPitch, src, srcPitch, n, height, key);
+  else
+    KeyedRectSse(dst, dstPitch, src, srcPitch, n, height, key);
 }
 }  // namespace
 
