@@ -49,9 +49,16 @@ class SoundSystemTest : public ::testing::Test {
     return out;
   }
 
+  // Events with the number of output frames rendered when they were raised.
+  struct TimedEvent {
+    size_t at;
+    Event event;
+  };
+
   // Plays `frames` output frames as frames of the game of `step` output frames each,
-  // the sound system's Update after each. Returns what was heard.
-  std::vector<int16_t> PlayFrames(size_t frames, size_t step = 735) {
+  // the sound system's Update after each. Returns what was heard. With `timed`, the
+  // events raised go there with their time instead of staying recorded.
+  std::vector<int16_t> PlayFrames(size_t frames, size_t step = 735, std::vector<TimedEvent>* timed = nullptr) {
     std::vector<int16_t> heard;
     for (size_t done = 0; done < frames;) {
       const size_t n = std::min(step, frames - done);
@@ -59,6 +66,10 @@ class SoundSystemTest : public ::testing::Test {
       heard.insert(heard.end(), part.begin(), part.end());
       sound->Update();
       done += n;
+      rendered_ += n;
+      if (timed) {
+        for (const Event& e : TakeEvents()) timed->push_back({rendered_, e});
+      }
     }
     return heard;
   }
@@ -79,6 +90,7 @@ class SoundSystemTest : public ::testing::Test {
 
  private:
   std::deque<std::string> names_;  // stable addresses
+  size_t rendered_ = 0;
 };
 
 }  // namespace vorn_test
