@@ -18,6 +18,13 @@ class CPackManager {
   virtual bool ExtractFile(char* fileName);
 
   CPackEntry* packs[kPackSlots];
+
+  CPackManager(const CPackManager&) = delete;
+  CPackManager& operator=(const CPackManager&) = delete;
+
+ private:
+  struct Extracted;  // the names of the copies this manager wrote into "temp"
+  Extracted* extracted_;
 };
 
 }  // namespace Vorn2DEngine

@@ -1,13 +1,165 @@
 #include "CLUA.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include <lua.hpp>
+
+#include "../core/CConsole.h"
+#include "../core/RootAccess.h"
+#include "ScriptLibraries.h"
+
 namespace Vorn2DEngine {
+namespace {
+
+constexpr unsigned int kErrorColour = 255;
+
+// Precompiled chunks start with this byte. Lua 5.1 does not verify them, and a damaged
+// or hostile one can corrupt memory, so the engine runs script text only.
+constexpr char kBinaryMark = LUA_SIGNATURE[0];
+
+void ConsoleError(const char* message) {
+  CRoot* root = GetRoot();
+  CConsole* console = root ? root->GetConsole() : nullptr;
+  if (!console) return;
+  char line[sizeof(ConsoleLine::text)];  // the console keeps no more than this
+  std::snprintf(line, sizeof(line), "Error: %s", message);
+  console->AddLine(line, kErrorColour);
+}
+
+// Puts the error message on top of the stack on the console.
+void ReportTop(lua_State* L) {
+  const char* message = lua_tostring(L, -1);
+  ConsoleError(message ? message : "(error object is not a string)");
+}
+
+// A script file as Lua's own file loader reads it (a first line starting with '#' is
+// skipped, line numbers stay right, the same messages for files that cannot be opened or
+// read), except that a precompiled chunk is refused. The file is opened once, so what
+// is checked is what is run.
+struct FileReader {
+  FILE* file;
+  bool extraLine;  // a skipped '#' line is handed to Lua as an empty line
+  char buffer[LUAL_BUFFERSIZE];
+};
+
+const char* ReadChunk(lua_State*, void* data, size_t* size) {
+  FileReader* r = static_cast<FileReader*>(data);
+  if (r->extraLine) {
+    r->extraLine = false;
+    *size = 1;
+    return "\n";
+  }
+  if (std::feof(r->file)) return nullptr;
+  *size = std::fread(r->buffer, 1, sizeof(r->buffer), r->file);
+  return *size > 0 ? r->buffer : nullptr;
+}
+
+// Leaves the loaded chunk or an error message on the stack; returns Lua's status.
+enum { kRefused = -1 };
+int LoadFile(lua_State* L, const char* fileName, FileReader& r) {
+  r.extraLine = false;
+  r.file = std::fopen(fileName, "r");
+  if (!r.file) {
+    lua_pushfstring(L, "cannot open %s: %s", fileName, std::strerror(errno));
+    return LUA_ERRFILE;
+  }
+  int c = std::getc(r.file);
+  if (c == '#') {
+    r.extraLine = true;
+    while ((c = std::getc(r.file)) != EOF && c != '\n') {
+    }
+    if (c == '\n') c = std::getc(r.file);
+  }
+  if (c == static_cast<unsigned char>(kBinaryMark)) {
+    std::fclose(r.file);
+    return kRefused;
+  }
+  std::ungetc(c, r.file);
+  lua_pushfstring(L, "@%s", fileName);
+  const int status = lua_load(L, ReadChunk, &r, lua_tostring(L, -1));
+  lua_remove(L, -2);  // the chunk name
+  const int readError = std::ferror(r.file);
+  const int savedErrno = errno;
+  std::fclose(r.file);
+  if (readError) {
+    lua_pop(L, 1);
+    lua_pushfstring(L, "cannot read %s: %s", fileName, std::strerror(savedErrno));
+    return LUA_ERRFILE;
+  }
+  return status;
+}
+
+// Runs the chunk on top of the stack; an error goes to the console.
+void RunLoaded(lua_State* L, int status) {
+  if (status == 0) status = lua_pcall(L, 0, 0, 0);
+  if (status != 0) ReportTop(L);
+}
+
+}  // namespace
 
 CLUA::CLUA() : state(nullptr) {}
-CLUA::~CLUA() {}
+
+// The state is closed with the script host that made it: nothing of the engine can
+// reach it afterwards.
+CLUA::~CLUA() {
+  if (state) lua_close(state);
+  state = nullptr;
+}
+
 bool CLUA::Deinit() { return true; }
-bool CLUA::Init() { return true; }
-void CLUA::EventReceiver(int, int, int) {}
-bool CLUA::DoFile(const char*) { return true; }
-bool CLUA::DoString(const char*) { return true; }
+
+bool CLUA::Init() {
+  lua_State* L = lua_open();
+  if (!L) return false;
+  if (state) lua_close(state);  // a second Init starts afresh
+  state = L;
+  script::RegisterLibraries(L);
+  return true;
+}
+
+void CLUA::EventReceiver(int type, int a, int b) {
+  if (!state) return;
+  const int top = lua_gettop(state);
+  char call[64];
+  const int n = std::snprintf(call, sizeof(call), "EventReceiver(%i,%i,%i)", type, a, b);
+  if (luaL_loadbuffer(state, call, static_cast<size_t>(n), call) == 0) lua_pcall(state, 0, 0, 0);
+  lua_settop(state, top);  // an error of event handling is dropped
+}
+
+bool CLUA::DoFile(const char* fileName) {
+  if (!state || !fileName) return true;
+  const int top = lua_gettop(state);
+  FileReader* reader = new (std::nothrow) FileReader;
+  if (!reader) {
+    ConsoleError("not enough memory");
+    return true;
+  }
+  const int status = LoadFile(state, fileName, *reader);
+  delete reader;
+  if (status == kRefused) {
+    char message[300];
+    std::snprintf(message, sizeof(message), "%s: precompiled chunks are not run", fileName);
+    ConsoleError(message);
+  } else {
+    RunLoaded(state, status);
+  }
+  lua_settop(state, top);
+  return true;
+}
+
+bool CLUA::DoString(const char* text) {
+  if (!state || !text) return true;
+  const int top = lua_gettop(state);
+  if (text[0] == kBinaryMark) {
+    ConsoleError("precompiled chunks are not run");
+  } else {
+    RunLoaded(state, luaL_loadbuffer(state, text, std::strlen(text), text));
+  }
+  lua_settop(state, top);
+  return true;
+}
 
 }  // namespace Vorn2DEngine

@@ -83,9 +83,9 @@ bool Window::PumpMessages() {
       // queue is empty. (An event pushed now would only come out of the next pump.)
       quit = true;
     }
-    // Listeners may unregister themselves while called: iterate over a copy.
-    auto listeners = Listeners();
-    for (auto& [fn, ctx] : listeners) fn(e, ctx);
+    // By index, so that a listener may unregister itself while it is called.
+    auto& listeners = Listeners();
+    for (std::size_t i = 0; i < listeners.size(); ++i) listeners[i].first(e, listeners[i].second);
   }
   return quit;
 }

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/RootAccess.h"
+#include "fixtures/PackFiles.h"
+#include "packs/CPackEntry.h"
+#include "packs/CPackManager.h"
+#include "packs/ResourcePath.h"
+#include "support/Support.h"
+
+using namespace Vorn2DEngine;
+using namespace vorn_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Extraction {
+  bool result;
+  std::string buffer;
+};
+
+// The names of the entries in a directory, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class PackManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(packs.Init()); }
+  void TearDown() override { packs.Shutdown(); }
+
+  // Writes a pack file made of `bytes` and opens it in `slot`.
+  void Open(int slot, const std::string& bytes) {
+    const std::string file = "pack" + std::to_string(slot) + ".qpk";
+    ASSERT_TRUE(WriteFile(file, bytes));
+    ASSERT_TRUE(packs.OpenPack(slot, file.c_str()));
+  }
+
+  // ExtractFile on a buffer of 260 characters, as the loaders hand it.
+  Extraction Extract(const std::string& name) {
+    char buffer[260] = {};
+    std::strncpy(buffer, name.c_str(), sizeof(buffer) - 1);
+    const bool result = packs.ExtractFile(buffer);
+    return {result, buffer};
+  }
+
+  CPackManager packs;
+};
+
+TEST_F(PackManagerTest, NamesMatchWhateverTheirCaseAndTheCopyHasTheUpperCasedName) {
+  Open(0, PackBytes({{"Wall.bmp", "wall bytes"}, {"caf\xc3\xa9.txt", "utf-8 name"}}));
+  const struct {
+    const char* request;
+    const char* path;
+    const char* data;
+  } cases[] = {
+      {"wall.bmp", "temp/WALL.BMP", "wall bytes"},
+      {"WALL.BMP", "temp/WALL.BMP", "wall bytes"},
+      {"Wall.bmp", "temp/WALL.BMP", "wall bytes"},
+      // Only ASCII letters change case; other bytes are compared as they are.
+      {"CAF\xc3\xa9.txt", "temp/CAF\xc3\xa9.TXT", "utf-8 name"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.request);
+    const Extraction e = Extract(c.request);
+    EXPECT_TRUE(e.result);
+    EXPECT_EQ(e.buffer, c.path);
+    EXPECT_EQ(ReadFile(c.path), c.data);
+  }
+}
+
+TEST_F(PackManagerTest, TheFirstMemberOfTheLowestSlotWins) {
+  Open(7, PackBytes({{"a.txt", "slot seven"}}));
+  Open(3, PackBytes({{"A.TXT", "slot three"}, {"a.txt", "slot three, second"}}));
+  EXPECT_TRUE(Extract("a.txt").result);
+  EXPECT_EQ(ReadFile("temp/A.TXT"), "slot three");
+}
+
+TEST_F(PackManagerTest, ARequestThatCannotBeABareNameNeverMatches) {
+  // Each name is also a member, and would match if it were compared at all.
+  const struct {
+    const char* name;
+    const char* buffer;
+  } cases[] = {
+      {"gfx\\wall.bmp", "GFX\\WALL.BMP"}, {"gfx/wall.bmp", "GFX/WALL.BMP"},
+      {"../evil.txt", "../EVIL.TXT"},     {"/tmp/evil.txt", "/TMP/EVIL.TXT"},
+      {"c:evil.txt", "C:EVIL.TXT"},       {"..", ".."},
+      {".", "."},                         {"", ""},
+  };
+  std::vector<PackMember> members;
+  for (const auto& c : cases) members.push_back({c.name, "must not be written"});
+  members.push_back({"good.txt", "good"});
+  Open(0, PackBytes(members));
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Extraction e = Extract(c.name);
+    EXPECT_FALSE(e.result);
+    EXPECT_EQ(e.buffer, c.buffer);
+  }
+  EXPECT_TRUE(Entries("temp").empty());
+  EXPECT_FALSE(fs::exists("EVIL.TXT"));
+  EXPECT_FALSE(fs::exists("/tmp/EVIL.TXT"));
+  // The scan goes on past such members.
+  EXPECT_TRUE(Extract("good.txt").result);
+}
+
+TEST_F(PackManagerTest, EmptyPacksMatchNothingAndEmptyMembersGiveEmptyFiles) {
+  Open(0, "");
+  EXPECT_FALSE(Extract("a.txt").result);
+  Open(1, PackBytes({{"empty.dat", ""}, {"after.dat", "after"}}));
+  EXPECT_TRUE(Extract("empty.dat").result);
+  ASSERT_TRUE(fs::exists("temp/EMPTY.DAT"));
+  EXPECT_EQ(fs::file_size("temp/EMPTY.DAT"), 0u);
+  EXPECT_TRUE(Extract("after.dat").result);
+  EXPECT_EQ(ReadFile("temp/AFTER.DAT"), "after");
+}
+
+TEST_F(PackManagerTest, LargeMembersAreCopiedWhole) {
+  const std::string data = PatternBytes(300 * 1024 + 17);
+  Open(0, PackBytes({{"small.bin", "x"}, {"big.bin", data}, {"last.bin", "y"}}));
+  EXPECT_TRUE(Extract("big.bin").result);
+  EXPECT_EQ(ReadFile("temp/BIG.BIN"), data);
+  EXPECT_TRUE(Extract("last.bin").result);
+}
+
+TEST_F(PackManagerTest, SlotsRunFromZeroTo511AndHoldOnePackEach) {
+  ASSERT_TRUE(WriteFile("a.qpk", PackBytes({{"a.txt", "a"}})));
+  ASSERT_TRUE(WriteFile("b.qpk", PackBytes({{"a.txt", "b"}})));
+  EXPECT_FALSE(packs.OpenPack(-1, "a.qpk"));
+  EXPECT_FALSE(packs.OpenPack(512, "a.qpk"));
+  EXPECT_FALSE(packs.IsValidPack(-1));
+  EXPECT_FALSE(packs.IsValidPack(512));
+  EXPECT_TRUE(packs.OpenPack(0, "b.qpk"));
+  EXPECT_TRUE(packs.OpenPack(511, "a.qpk"));
+  EXPECT_TRUE(packs.IsValidPack(511));
+  EXPECT_EQ(packs.packs[511]->slot, 511);
+
+  // An occupied slot keeps its pack.
+  CPackEntry* before = packs.packs[0];
+  EXPECT_FALSE(packs.OpenPack(0, "a.qpk"));
+  EXPECT_EQ(packs.packs[0], before);
+  EXPECT_TRUE(Extract("a.txt").result);
+  EXPECT_EQ(ReadFile("temp/A.TXT"), "b");
+
+  EXPECT_TRUE(packs.ClosePack(0));
+  EXPECT_FALSE(packs.IsValidPack(0));
+  EXPECT_FALSE(packs.ClosePack(0));
+  EXPECT_FALSE(packs.ClosePack(-1));
+  EXPECT_FALSE(packs.ClosePack(512));
+}
+
+TEST_F(PackManagerTest, FilesThatAreNoPackLeaveTheSlotEmpty) {
+  fs::create_directory("folder.qpk");
+  for (const char* name : {"missing.qpk", "folder.qpk"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(packs.OpenPack(5, name));
+    EXPECT_FALSE(packs.IsValidPack(5));
+    EXPECT_EQ(packs.packs[5], nullptr);
+  }
+  EXPECT_FALSE(packs.OpenPack(5, nullptr));
+}
+
+// A header that does not fit ends its pack's scan; the next pack is still searched.
+TEST_F(PackManagerTest, ADamagedHeaderEndsThatPacksScan) {
+  const std::string name259(259, 'n');
+  const struct {
+    const char* what;
+    std::string header;
+    const char* served;  // whose b.txt is extracted
+  } cases[] = {
+      {"name length 0", U32(0) + std::string(12, 'z'), "outer"},
+      {"name length 261", U32(261) + std::string(261, 'n') + U32(0), "outer"},
+      {"data size past the end", U32(6) + std::string("x.txt\0", 6) + U32(0xFFFFFFFFu), "outer"},
+      {"name length 260 is a name", MemberBytes(name259, ""), "inner"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(0, MemberBytes("a.txt", "A") + c.header + MemberBytes("b.txt", "inner"));
+    Open(1, MemberBytes("b.txt", "outer"));
+    EXPECT_TRUE(Extract("a.txt").result);
+    EXPECT_TRUE(Extract("b.txt").result);
+    EXPECT_EQ(ReadFile("temp/B.TXT"), c.served);
+    packs.ClosePack(0);
+    packs.ClosePack(1);
+  }
+}
+
+// A pack cut anywhere inside its last member serves the members before it only.
+TEST_F(PackManagerTest, ATruncatedPackEndsBeforeTheCutMember) {
+  const std::string first = MemberBytes("a.txt", "alpha");
+  const std::string whole = first + MemberBytes("b.txt", "bravo");
+  for (std::size_t cut = first.size(); cut <= whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    Open(0, whole.substr(0, cut));
+    EXPECT_TRUE(Extract("a.txt").result);
+    EXPECT_EQ(Extract("b.txt").result, cut == whole.size());
+    packs.ClosePack(0);
+  }
+}
+
+TEST_F(PackManagerTest, TheCopysPathMustFitIn259Characters) {
+  const std::string fits(254, 'f');  // "temp/" + 254 = 259
+  const std::string tooLong(255, 'g');
+  Open(0, PackBytes({{fits, "fits"}, {tooLong, "too long"}}));
+  EXPECT_TRUE(Extract(fits).result);
+  EXPECT_EQ(ReadFile("temp/" + std::string(254, 'F')), "fits");
+  EXPECT_FALSE(Extract(tooLong).result);
+}
+
+TEST_F(PackManagerTest, EveryCallExtractsAgainAndCopiesOutliveTheirPack) {
+  Open(0, PackBytes({{"a.txt", "original"}}));
+  EXPECT_TRUE(Extract("a.txt").result);
+  ASSERT_TRUE(WriteFile("temp/A.TXT", "changed by the game"));
+  EXPECT_TRUE(Extract("a.txt").result);
+  EXPECT_EQ(ReadFile("temp/A.TXT"), "original");
+  EXPECT_TRUE(packs.ClosePack(0));
+  EXPECT_EQ(ReadFile("temp/A.TXT"), "original");
+  EXPECT_FALSE(Extract("a.txt").result);
+}
+
+// A copy that cannot be written whole is no success, and nothing half-written stays.
+TEST_F(PackManagerTest, ACopyThatCannotBeWrittenIsRemovedAndReportedAsFailure) {
+  Open(0, PackBytes({{"big.bin", PatternBytes(100 * 1024)}}));
+  fs::create_symlink("/dev/full", "temp/BIG.BIN");
+  const Extraction e = Extract("big.bin");
+  EXPECT_FALSE(e.result);
+  EXPECT_EQ(e.buffer, "temp/BIG.BIN");
+  EXPECT_FALSE(fs::exists(fs::symlink_status("temp/BIG.BIN")));
+}
+
+TEST_F(PackManagerTest, ShutdownRemovesExactlyWhatWasExtracted) {
+  Open(0, PackBytes({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}}));
+  EXPECT_TRUE(Extract("a.txt").result);
+  EXPECT_TRUE(Extract("b.txt").result);
+  EXPECT_TRUE(Extract("a.txt").result);
+  ASSERT_TRUE(WriteFile("temp/game.sav", "the game's own"));
+  ASSERT_TRUE(WriteFile("C.TXT", "outside temp"));
+
+  EXPECT_TRUE(packs.Shutdown());
+  EXPECT_EQ(Entries("temp"), std::vector<std::string>{"game.sav"});
+  EXPECT_EQ(ReadFile("C.TXT"), "outside temp");
+  EXPECT_FALSE(packs.IsValidPack(0));
+
+  // With nothing else in it the directory goes too.
+  ASSERT_TRUE(packs.Init());
+  fs::remove("temp/game.sav");
+  Open(0, PackBytes({{"a.txt", "a"}}));
+  EXPECT_TRUE(Extract("a.txt").result);
+  EXPECT_TRUE(packs.Shutdown());
+  EXPECT_FALSE(fs::exists("temp"));
+}
+
+// Loaders open the extracted copy, or else the file the caller named.
+TEST(ResourcePathTest, LoadersFindPackedAndUnpackedFiles) {
+  CRoot* root = CreateRoot();
+  ASSERT_NE(root, nullptr);
+  root->packManager = new CPackManager;
+  root->packManager->Init();
+  ASSERT_TRUE(WriteFile("hero.qpk", PackBytes({{"hero.bmp", "packed"}})));
+  ASSERT_TRUE(root->packManager->OpenPack(0, "hero.qpk"));
+
+  const struct {
+    const char* name;
+    bool fromPack;
+    const char* path;
+  } cases[] = {
+      {"hero.bmp", true, "temp/HERO.BMP"},
+      {"gfx/hero.bmp", false, "gfx/hero.bmp"},
+      {"gfx\\hero.bmp", false, "gfx/hero.bmp"},
+      {"Other.bmp", false, "Other.bmp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char name[260];
+    std::strcpy(name, c.name);
+    char path[260];
+    EXPECT_EQ(internal::ResourcePath(name, path), c.fromPack);
+    EXPECT_STREQ(path, c.path);
+    EXPECT_STREQ(name, c.name);  // the caller's name stays as it was
+  }
+
+  root->packManager->Shutdown();
+  delete root->packManager;
+  root->packManager = nullptr;
+  char path[260];
+  EXPECT_FALSE(internal::ResourcePath("hero.bmp", path));
+  EXPECT_STREQ(path, "hero.bmp");
+  delete root;
+}
+
+}  // namespace

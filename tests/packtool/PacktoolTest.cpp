@@ -1,0 +1,180 @@
+// packtool run as a process in a directory the test fills.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/PackFiles.h"
+#include "packs/CPackManager.h"
+#include "support/Support.h"
+
+using namespace vorn_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+
+// Runs packtool in `dir` with `input` on its standard input.
+ToolRun Packtool(const std::string& dir, const std::string& input) {
+  const char* bin = std::getenv("VORN_BINARY_DIR");
+  const std::string tool = std::string(bin ? bin : ".") + "/packtool";
+  const std::string in = fs::absolute("packtool.in"), out = fs::absolute("packtool.out"),
+                    err = fs::absolute("packtool.err");
+  WriteFile(in, input);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fdIn = open(in.c_str(), O_RDONLY);
+    const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fdIn < 0 || fdOut < 0 || fdErr < 0 || chdir(dir.c_str()) != 0) _exit(120);
+    dup2(fdIn, 0);
+    dup2(fdOut, 1);
+    dup2(fdErr, 2);
+    execl(tool.c_str(), "packtool", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+}
+
+std::vector<PackMember> Members(const std::string& packFile) {
+  std::vector<PackMember> members;
+  EXPECT_TRUE(ParsePack(ReadFile(packFile), &members));
+  return members;
+}
+
+std::vector<std::string> Names(const std::vector<PackMember>& members) {
+  std::vector<std::string> names;
+  for (const PackMember& m : members) names.push_back(m.name);
+  return names;
+}
+
+class PacktoolTest : public ::testing::Test {
+ protected:
+  void Put(const std::string& name, const std::string& data) { ASSERT_TRUE(WriteFile(dir / name, data)); }
+  std::string Pack() const { return dir / "kel.qpk"; }
+
+  ScratchDir dir{"assets"};
+};
+
+TEST_F(PacktoolTest, PacksTheMatchingFilesInNameOrder) {
+  const std::string big = PatternBytes(200 * 1024 + 3);  // more than one copy chunk
+  Put("b.wav", big);
+  Put("a.wav", "RIFF a");
+  Put("c.txt", "not a wave");
+  Put("empty.wav", "");
+  fs::create_directory(dir / "folder.wav");
+  fs::create_symlink("nowhere", dir / "dangling.wav");  // cannot be read
+
+  const ToolRun run = Packtool(dir.path(), "*.wav\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "a.wav\nb.wav\nempty.wav\n");
+  EXPECT_EQ(ReadFile(Pack()), PackBytes({{"a.wav", "RIFF a"}, {"b.wav", big}, {"empty.wav", ""}}));
+}
+
+TEST_F(PacktoolTest, ThePatternIsTheFirstWordWithShellWildcards) {
+  for (const char* name : {"a.txt", "b.txt", "ab.txt", "Hero.BMP", "hero.bmp", ".hidden"}) Put(name, name);
+  const struct {
+    const char* input;
+    std::vector<std::string> packed;
+  } cases[] = {
+      {"*", {".hidden", "Hero.BMP", "a.txt", "ab.txt", "b.txt", "hero.bmp"}},
+      {"?.txt", {"a.txt", "b.txt"}},
+      {"[ab]*", {"a.txt", "ab.txt", "b.txt"}},
+      {"*.bmp", {"hero.bmp"}},  // letter case counts, as in the shell
+      {"  \n\t*.bmp  *.txt\n", {"hero.bmp"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    const ToolRun run = Packtool(dir.path(), c.input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(Names(Members(Pack())), c.packed);
+    std::string lines;
+    for (const std::string& n : c.packed) lines += n + "\n";
+    EXPECT_EQ(run.out, lines);
+  }
+}
+
+// The pack is created or truncated first: when nothing is packed it stays empty.
+TEST_F(PacktoolTest, NothingToPackGivesNoFilesAndStatus255) {
+  Put("a.txt", "a");
+  fs::create_directory(dir / "sub.dat");
+  for (const char* input : {"*.xyz", "", "  \n\t ", "*.dat"}) {
+    SCOPED_TRACE(input);
+    Put("kel.qpk", MemberBytes("old.txt", "an earlier pack"));
+    const ToolRun run = Packtool(dir.path(), input);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.out, "No files");
+    ASSERT_TRUE(fs::exists(Pack()));
+    EXPECT_EQ(fs::file_size(Pack()), 0u);
+  }
+}
+
+TEST_F(PacktoolTest, ThePackIsNeverPackedIntoItself) {
+  Put("a.txt", "a");
+  Put("other.qpk", "another pack");
+  const struct {
+    const char* pattern;
+    std::vector<std::string> packed;
+  } cases[] = {
+      {"*", {"a.txt", "other.qpk"}},
+      {"*.qpk", {"other.qpk"}},
+      {"kel.qpk", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    Put("kel.qpk", std::string(1000, 'k'));
+    const ToolRun run = Packtool(dir.path(), c.pattern);
+    EXPECT_EQ(run.status, c.packed.empty() ? 255 : 0);
+    EXPECT_EQ(Names(Members(Pack())), c.packed);
+  }
+}
+
+TEST_F(PacktoolTest, OnlyThePatternsFirst259CharactersAreUsed) {
+  Put("a.bin", "a");
+  // Cut to 259 stars it matches everything; whole, only names ending in "x".
+  const ToolRun run = Packtool(dir.path(), std::string(259, '*') + "x");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "a.bin\n");
+}
+
+TEST_F(PacktoolTest, APackThatCannotBeWrittenIsAnError) {
+  Put("a.txt", PatternBytes(100 * 1024));
+  fs::create_symlink("/dev/full", dir / "kel.qpk");
+  const ToolRun run = Packtool(dir.path(), "*.txt");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("kel.qpk"), std::string::npos);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(PacktoolTest, ItsPacksServeTheEngine) {
+  const std::string hero = PatternBytes(5000, 7);
+  Put("Hero.bmp", hero);
+  Put("wall.bmp", "wall");
+  ASSERT_EQ(Packtool(dir.path(), "*.bmp").status, 0);
+
+  Vorn2DEngine::CPackManager packs;
+  packs.Init();
+  ASSERT_TRUE(packs.OpenPack(0, Pack().c_str()));
+  char name[260] = "hero.bmp";
+  EXPECT_TRUE(packs.ExtractFile(name));
+  EXPECT_STREQ(name, "temp/HERO.BMP");
+  EXPECT_EQ(ReadFile(name), hero);
+  std::strcpy(name, "WALL.BMP");
+  EXPECT_TRUE(packs.ExtractFile(name));
+  EXPECT_EQ(ReadFile(name), "wall");
+  packs.Shutdown();
+}
+
+}  // namespace

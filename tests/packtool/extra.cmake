@@ -1,0 +1,2 @@
+# The tests run the packtool program itself.
+add_dependencies(test_packtool packtool)
