@@ -21,6 +21,10 @@ class CInputSystem {
   int cursorX;
   int cursorY;
   int bufferSize;
+
+ private:
+  // Frees the platform objects still held, without releasing them.
+  void DropDevices();
 };
 
 }  // namespace Vorn2DEngine

@@ -211,7 +211,12 @@ TEST(ScriptHostInTheRoot, ScriptsDriveTheEngine) {
   EXPECT_TRUE(root->Run());
   root->Shutdown();
   delete root;
-  EXPECT_EQ(ReadLines("script.log"), (std::vector<std::string>{"event 6,-3,0", "event 1,1,0"}));
+  // The subsystems log their own start and end around the script's lines.
+  std::vector<std::string> scriptLines;
+  for (const std::string& line : ReadLines("script.log")) {
+    if (line.rfind("event ", 0) == 0) scriptLines.push_back(line);
+  }
+  EXPECT_EQ(scriptLines, (std::vector<std::string>{"event 6,-3,0", "event 1,1,0"}));
 }
 
 }  // namespace
