@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "AudioOutput.h"
 #include "Faults.h"
 #include "SoundBuffer.h"
@@ -14,23 +18,35 @@ namespace {
 
 std::atomic<int> g_testRate{0};  // 0: the real output
 
-// Sample values as the mixer adds them: 16-bit signed scale.
-template <int Bits>
-inline float SampleAt(const uint8_t* p);
-template <>
-inline float SampleAt<8>(const uint8_t* p) {
-  return static_cast<float>((static_cast<int>(p[0]) - 128) * 256);
-}
-template <>
-inline float SampleAt<16>(const uint8_t* p) {
-  return static_cast<float>(static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8))));
+constexpr int kWeightBits = 14;
+constexpr int32_t kWeightOne = 1 << kWeightBits;
+
+inline int32_t Load16(const uint8_t* p) {
+  int16_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
-inline int16_t Saturate(float v) {
-  if (v >= 32767.0f) return 32767;
-  if (v <= -32768.0f) return -32768;
-  return static_cast<int16_t>(v);
+// Linear interpolation between a and b at w / 2^14, as the SIMD kernel computes it.
+inline int32_t Lerp(int32_t a, int32_t b, int32_t w) { return (a * (kWeightOne - w) + b * w) >> kWeightBits; }
+
+inline int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+#if defined(__SSE2__)
+// Two interpolated output frames at once: the source frame pairs of two positions and
+// their weights, multiplied and summed pairwise in 32 bits.
+template <int Channels>
+inline __m128i PairOf(const uint8_t* frame) {
+  if (Channels == 2) {
+    // L0 R0 L1 R1 -> L0 L1 R0 R1
+    return _mm_shufflelo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)), _MM_SHUFFLE(3, 1, 2, 0));
+  }
+  int32_t both;
+  std::memcpy(&both, frame, sizeof both);  // s0 s1
+  return _mm_shuffle_epi32(_mm_cvtsi32_si128(both), _MM_SHUFFLE(0, 0, 0, 0));
 }
+inline int32_t WeightPair(uint32_t w) { return static_cast<int32_t>((w << 16) | (kWeightOne - w)); }
+#endif
 
 }  // namespace
 
@@ -114,7 +130,7 @@ void AudioDevice::Render(int16_t* out, size_t frames) {
 }
 
 void AudioDevice::MixBlock(int16_t* out, size_t frames) {
-  mix_.assign(2 * frames, 0.0f);
+  mix_.assign(2 * frames, 0);
   bool ended = false;
   for (SoundBuffer* voice : voices_) {
     if (!voice->MixInto(mix_.data(), frames, static_cast<unsigned>(rate_))) ended = true;
@@ -133,6 +149,7 @@ SoundBuffer::SoundBuffer(AudioDevice* device, const SampleFormat& format, uint32
     : device_(device), format_(format), size_(bytes), frames_(bytes / format.blockAlign) {
   try {
     samples_.assign(bytes, format.bitsPerSample == 8 ? 0x80 : 0x00);
+    if (format.bitsPerSample == 8) wide_.assign(bytes, 0);
   } catch (const std::bad_alloc&) {
     samples_.clear();
   }
@@ -144,43 +161,49 @@ SoundBuffer::~SoundBuffer() {
   device_->Remove(this);
 }
 
-bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, Region* first, Region* second) {
+bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, Region* first, Region* second, bool overwrite) {
   if (ShouldFail("SoundBuffer.Lock")) return false;
   if (!device_ || !first || !second || locked_ || offset >= size_ || bytes == 0 || bytes > size_) return false;
   const uint32_t firstBytes = std::min(bytes, size_ - offset);
-  try {
-    staging_.resize(bytes);
-  } catch (const std::bad_alloc&) {
-    return false;
+  if (stagingCapacity_ < bytes) {
+    staging_.reset(new (std::nothrow) uint8_t[bytes]());
+    stagingCapacity_ = staging_ ? bytes : 0;
+    if (!staging_) return false;
   }
-  {
+  stagingBytes_ = bytes;
+  if (!overwrite) {
     // The mixer never writes sample memory, so its current content can be read while
     // it plays; the lock only orders this copy after earlier unlocks.
     std::lock_guard<std::mutex> lock(device_->mutex_);
-    std::memcpy(staging_.data(), samples_.data() + offset, firstBytes);
-    std::memcpy(staging_.data() + firstBytes, samples_.data(), bytes - firstBytes);
+    std::memcpy(staging_.get(), samples_.data() + offset, firstBytes);
+    std::memcpy(staging_.get() + firstBytes, samples_.data(), bytes - firstBytes);
   }
   locked_ = true;
   lockOffset_ = offset;
-  *first = Region{staging_.data(), firstBytes};
-  *second = bytes > firstBytes ? Region{staging_.data() + firstBytes, bytes - firstBytes} : Region{};
+  *first = Region{staging_.get(), firstBytes};
+  *second = bytes > firstBytes ? Region{staging_.get() + firstBytes, bytes - firstBytes} : Region{};
   return true;
 }
 
 bool SoundBuffer::Unlock(const Region& first, const Region& second) {
   if (ShouldFail("SoundBuffer.Unlock")) return false;
-  if (!device_ || !locked_ || first.data != staging_.data() ||
-      first.bytes + second.bytes != staging_.size() ||
-      (second.bytes != 0 && second.data != staging_.data() + first.bytes))
+  if (!device_ || !locked_ || first.data != staging_.get() || first.bytes + second.bytes != stagingBytes_ ||
+      (second.bytes != 0 && second.data != staging_.get() + first.bytes))
     return false;
   {
     std::lock_guard<std::mutex> lock(device_->mutex_);
     std::memcpy(samples_.data() + lockOffset_, first.data, first.bytes);
-    if (second.bytes != 0) std::memcpy(samples_.data(), second.data, second.bytes);
+    Widen(lockOffset_, first.bytes);
+    if (second.bytes != 0) {
+      std::memcpy(samples_.data(), second.data, second.bytes);
+      Widen(0, second.bytes);
+    }
   }
   locked_ = false;
-  staging_.clear();
-  staging_.shrink_to_fit();
+  if (stagingCapacity_ > kKeptStaging) {
+    staging_.reset();
+    stagingCapacity_ = 0;
+  }
   return true;
 }
 
@@ -221,52 +244,58 @@ bool SoundBuffer::GetPosition(uint32_t* playCursor) {
   return true;
 }
 
-bool SoundBuffer::MixInto(float* mix, size_t frames, unsigned outputRate) {
-  const bool stereo = format_.channels == 2;
-  if (format_.bitsPerSample == 8) {
-    return stereo ? MixFormat<8, 2>(mix, frames, outputRate) : MixFormat<8, 1>(mix, frames, outputRate);
-  }
-  return stereo ? MixFormat<16, 2>(mix, frames, outputRate) : MixFormat<16, 1>(mix, frames, outputRate);
+void SoundBuffer::Widen(uint32_t offset, uint32_t bytes) {
+  if (wide_.empty()) return;
+  for (uint32_t i = offset; i < offset + bytes; ++i) wide_[i] = static_cast<int16_t>((samples_[i] - 128) * 256);
 }
 
-// The position advances by rate / outputRate source frames per output frame, kept as a
-// whole frame and a remainder in units of 1 / outputRate, so that it never drifts: after
-// n output frames it is exactly floor(n * rate / outputRate) frames further on. Each
-// output frame is the linear interpolation between the frame at the position and the
-// next one (the first again when looping; the last again at the end of a single play).
-template <int Bits, int Channels>
-bool SoundBuffer::MixFormat(float* mix, size_t frames, unsigned outputRate) {
-  constexpr uint32_t kFrameBytes = Channels * Bits / 8;
-  const uint8_t* data = samples_.data();
+const uint8_t* SoundBuffer::Samples16() const {
+  return wide_.empty() ? samples_.data() : reinterpret_cast<const uint8_t*>(wide_.data());
+}
+
+bool SoundBuffer::MixInto(int32_t* mix, size_t frames, unsigned outputRate) {
+  return format_.channels == 2 ? MixChannels<2>(mix, frames, outputRate) : MixChannels<1>(mix, frames, outputRate);
+}
+
+// The position advances by rate / outputRate source frames per output frame. It is kept
+// as a whole frame and a remainder in units of 1 / outputRate, so that it never drifts:
+// after n output frames it is exactly floor(n * rate / outputRate) frames further on.
+// Each output frame interpolates between the frame at the position and the next one
+// (the first again when looping; the last again at the end of a single play).
+template <int Channels>
+bool SoundBuffer::MixChannels(int32_t* mix, size_t frames, unsigned outputRate) {
+  constexpr size_t kFrameBytes = Channels * 2;
+  const uint8_t* data = Samples16();
   const bool looping = state_ == State::Looping;
+  const uint32_t total = frames_;
   uint32_t frame = frame_;
   uint32_t fraction = fraction_;
-  const uint32_t total = frames_;
+  auto finish = [&]() {
+    if (frame < total) return true;
+    if (!looping) {
+      state_ = State::Stopped;
+      frame_ = 0;
+      fraction_ = 0;
+      return false;
+    }
+    frame %= total;
+    return true;
+  };
 
   if (format_.rate == outputRate) {
-    // Same rate: a straight copy of whole frames, in runs up to the end of the memory.
-    size_t done = 0;
-    while (done < frames) {
-      const size_t run = std::min<size_t>(frames - done, total - frame);
+    // The same rate: whole frames as they are, in runs up to the end of the memory.
+    for (size_t i = 0; i < frames;) {
+      const size_t run = std::min<size_t>(frames - i, total - frame);
       const uint8_t* p = data + static_cast<size_t>(frame) * kFrameBytes;
-      float* m = mix + 2 * done;
-      for (size_t i = 0; i < run; ++i, p += kFrameBytes, m += 2) {
-        const float left = SampleAt<Bits>(p);
-        const float right = Channels == 2 ? SampleAt<Bits>(p + Bits / 8) : left;
-        m[0] += left;
-        m[1] += right;
+      int32_t* m = mix + 2 * i;
+      for (size_t k = 0; k < run; ++k) {
+        const int32_t left = Load16(p + k * kFrameBytes);
+        m[2 * k] += left;
+        m[2 * k + 1] += Channels == 2 ? Load16(p + k * kFrameBytes + 2) : left;
       }
-      done += run;
+      i += run;
       frame += static_cast<uint32_t>(run);
-      if (frame == total) {
-        if (!looping) {
-          state_ = State::Stopped;
-          frame_ = 0;
-          fraction_ = 0;
-          return false;
-        }
-        frame = 0;
-      }
+      if (!finish()) return false;
     }
     frame_ = frame;
     return true;
@@ -274,37 +303,57 @@ bool SoundBuffer::MixFormat(float* mix, size_t frames, unsigned outputRate) {
 
   const uint32_t whole = format_.rate / outputRate;
   const uint32_t rest = format_.rate % outputRate;
-  const float scale = 1.0f / static_cast<float>(outputRate);
-  for (size_t i = 0; i < frames; ++i) {
-    const uint8_t* p = data + static_cast<size_t>(frame) * kFrameBytes;
-    const uint32_t next = frame + 1 < total ? frame + 1 : (looping ? 0 : frame);
-    const uint8_t* q = data + static_cast<size_t>(next) * kFrameBytes;
-    const float t = static_cast<float>(fraction) * scale;
-    const float l0 = SampleAt<Bits>(p), l1 = SampleAt<Bits>(q);
-    const float left = l0 + (l1 - l0) * t;
-    float right = left;
-    if (Channels == 2) {
-      const float r0 = SampleAt<Bits>(p + Bits / 8), r1 = SampleAt<Bits>(q + Bits / 8);
-      right = r0 + (r1 - r0) * t;
+  // Inside a run the position is stepped in 32.32 fixed point, rounded down so that it
+  // never runs ahead of the exact one; after each run the exact position is computed
+  // again from the number of frames mixed.
+  const uint64_t step = (static_cast<uint64_t>(format_.rate) << 32) / outputRate;
+  auto mixOne = [&](int32_t* m, const uint8_t* p, const uint8_t* q, int32_t w) {
+    const int32_t left = Lerp(Load16(p), Load16(q), w);
+    m[0] += left;
+    m[1] += Channels == 2 ? Lerp(Load16(p + 2), Load16(q + 2), w) : left;
+  };
+  auto advance = [&](uint64_t n) {
+    const uint64_t num = fraction + n * rest;
+    frame += static_cast<uint32_t>(n * whole + num / outputRate);
+    fraction = static_cast<uint32_t>(num % outputRate);
+  };
+  for (size_t i = 0; i < frames;) {
+    // A run of output frames whose two source frames all lie inside the memory.
+    size_t run = frame + 2 <= total ? (total - 2 - frame) / (whole + 1) + 1 : 0;
+    if (run > frames - i) run = frames - i;
+    if (run == 0) {
+      // The last frame: it goes on into the first when looping, else stays as it is.
+      const uint32_t next = frame + 1 < total ? frame + 1 : (looping ? 0 : frame);
+      const int32_t w = static_cast<int32_t>((static_cast<uint64_t>(fraction) << kWeightBits) / outputRate);
+      mixOne(mix + 2 * i, data + static_cast<size_t>(frame) * kFrameBytes, data + static_cast<size_t>(next) * kFrameBytes, w);
+      advance(1);
+      ++i;
+      if (!finish()) return false;
+      continue;
     }
-    mix[2 * i] += left;
-    mix[2 * i + 1] += right;
-
-    frame += whole;
-    fraction += rest;
-    if (fraction >= outputRate) {
-      fraction -= outputRate;
-      ++frame;
+    uint64_t pos = (static_cast<uint64_t>(fraction) << 32) / outputRate;
+    const uint8_t* base = data + static_cast<size_t>(frame) * kFrameBytes;
+    int32_t* m = mix + 2 * i;
+    size_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 2 <= run; k += 2, pos += 2 * step, m += 4) {
+      const uint64_t pos1 = pos + step;
+      const __m128i pairs = _mm_unpacklo_epi64(PairOf<Channels>(base + (pos >> 32) * kFrameBytes),
+                                               PairOf<Channels>(base + (pos1 >> 32) * kFrameBytes));
+      const int32_t w0 = WeightPair(static_cast<uint32_t>(pos) >> (32 - kWeightBits));
+      const int32_t w1 = WeightPair(static_cast<uint32_t>(pos1) >> (32 - kWeightBits));
+      const __m128i sum = _mm_srai_epi32(_mm_madd_epi16(pairs, _mm_set_epi32(w1, w1, w0, w0)), kWeightBits);
+      __m128i* out = reinterpret_cast<__m128i*>(m);
+      _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), sum));
     }
-    if (frame >= total) {
-      if (!looping) {
-        state_ = State::Stopped;
-        frame_ = 0;
-        fraction_ = 0;
-        return false;
-      }
-      frame %= total;
+#endif
+    for (; k < run; ++k, pos += step, m += 2) {
+      const uint8_t* p = base + (pos >> 32) * kFrameBytes;
+      mixOne(m, p, p + kFrameBytes, static_cast<int32_t>(static_cast<uint32_t>(pos) >> (32 - kWeightBits)));
     }
+    advance(run);
+    i += run;
+    if (!finish()) return false;
   }
   frame_ = frame;
   fraction_ = fraction;

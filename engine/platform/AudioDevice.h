@@ -1,7 +1,8 @@
 #pragma once
 // The sound device: the default audio output and the engine's own mixer. Any number of
 // sound buffers, each in its own PCM format, are mixed into 16-bit stereo at the
-// device's rate (resampled by linear interpolation, saturated instead of wrapping).
+// device's rate (resampled by linear interpolation with 14-bit weights, summed in 32
+// bits and saturated instead of wrapping).
 //
 // The mixer runs on the audio thread (SDL's audio callback); every operation of the
 // device and of its buffers may be called from the main thread meanwhile. They share
@@ -81,7 +82,7 @@ class AudioDevice {
   std::mutex mutex_;                  // guards everything the mixer reads
   std::vector<SoundBuffer*> buffers_; // every live buffer
   std::vector<SoundBuffer*> voices_;  // the playing ones, in the order they started
-  std::vector<float> mix_;            // the block being mixed, interleaved stereo
+  std::vector<int32_t> mix_;          // the block being mixed, interleaved stereo
   int rate_ = 48000;
   bool test_ = false;
   bool open_ = false;

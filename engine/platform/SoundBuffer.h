@@ -3,6 +3,7 @@
 // format, played once or looping from a play cursor that moves as the device consumes
 // the samples.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "AudioDevice.h"
@@ -26,8 +27,10 @@ class SoundBuffer {
   // samples. A range running past the end wraps to the start: `second` then holds the
   // part from the start (else it is empty). The samples written take effect at Unlock.
   // One lock at a time; false when the range does not fit (offset < size, 0 < bytes <=
-  // size) or the buffer is locked already.
-  bool Lock(uint32_t offset, uint32_t bytes, Region* first, Region* second);
+  // size) or the buffer is locked already. With `overwrite`, the caller writes the whole
+  // range and its current samples are not copied in (the regions then hold bytes of an
+  // earlier lock, or zero bytes).
+  bool Lock(uint32_t offset, uint32_t bytes, Region* first, Region* second, bool overwrite = false);
   // Step "SoundBuffer.Unlock": hands the locked range back; its samples are heard from
   // now on. False when the regions are not those of the lock.
   bool Unlock(const Region& first, const Region& second);
@@ -54,17 +57,22 @@ class SoundBuffer {
   friend class AudioDevice;
   SoundBuffer(AudioDevice* device, const SampleFormat& format, uint32_t bytes);
 
-  // Mixes up to `frames` output frames into `mix` (interleaved stereo); false when the
+  // Adds up to `frames` output frames to `mix` (interleaved stereo); false when the
   // buffer came to its end and stopped. Runs under the device's lock.
-  bool MixInto(float* mix, size_t frames, unsigned outputRate);
-  template <int Bits, int Channels>
-  bool MixFormat(float* mix, size_t frames, unsigned outputRate);
+  bool MixInto(int32_t* mix, size_t frames, unsigned outputRate);
+  template <int Channels>
+  bool MixChannels(int32_t* mix, size_t frames, unsigned outputRate);
+  // The samples as the mixer reads them: 16-bit signed.
+  const uint8_t* Samples16() const;
+  // Keeps the 16-bit copy of 8-bit samples up to date for `bytes` bytes from `offset`.
+  void Widen(uint32_t offset, uint32_t bytes);
 
   AudioDevice* device_;
   SampleFormat format_;
   uint32_t size_;
   uint32_t frames_;  // whole sample frames in the memory
   std::vector<uint8_t> samples_;
+  std::vector<int16_t> wide_;  // 8-bit samples as 16-bit ones (none for 16-bit buffers)
 
   // Read and written by the mixer under the device's lock.
   State state_ = State::Stopped;
@@ -74,7 +82,10 @@ class SoundBuffer {
   // The current lock, if any (main thread only).
   bool locked_ = false;
   uint32_t lockOffset_ = 0;
-  std::vector<uint8_t> staging_;
+  std::unique_ptr<uint8_t[]> staging_;  // kept between locks up to kKeptStaging bytes
+  uint32_t stagingCapacity_ = 0;
+  uint32_t stagingBytes_ = 0;
+  enum : uint32_t { kKeptStaging = 1u << 20 };
 };
 
 }  // namespace Vorn2DEngine::platform

@@ -57,7 +57,7 @@ bool CMusicStream::Load(platform::AudioDevice* device, std::FILE* file) {
   if (!buffer) return false;
 
   platform::SoundBuffer::Region first, second;
-  if (!buffer->Lock(0, kBufferBytes, &first, &second)) return false;
+  if (!buffer->Lock(0, kBufferBytes, &first, &second, true)) return false;  // all of it is written
   Fill(first.data, first.bytes, 0);
   if (!buffer->Unlock(first, second)) return false;
   lastHalf = 0;
@@ -115,7 +115,9 @@ bool CMusicStream::Update() {
       ended = true;
     }
     platform::SoundBuffer::Region first, second;
-    if (!buffer->Lock(static_cast<uint32_t>(lastHalf) * kHalfBytes, kHalfBytes, &first, &second)) return false;
+    if (!buffer->Lock(static_cast<uint32_t>(lastHalf) * kHalfBytes, kHalfBytes, &first, &second, true)) {
+      return false;
+    }
     Fill(first.data, first.bytes, static_cast<uint32_t>(lastHalf) * kHalfBytes);
     if (!buffer->Unlock(first, second)) return false;
     lastHalf = current;

@@ -123,7 +123,7 @@ bool CSoundSystem::LoadSound(int slot, char* file) {
     format.blockAlign = f->blockAlign;
     sound->buffer = directSound->CreateBuffer(format, wave.GetDataSize());
     platform::SoundBuffer::Region first, second;
-    if (sound->buffer && sound->buffer->Lock(0, wave.GetDataSize(), &first, &second)) {
+    if (sound->buffer && sound->buffer->Lock(0, wave.GetDataSize(), &first, &second, true)) {
       uint32_t got = 0;
       const bool read = wave.Rewind() >= 0 && wave.Read(first.data, first.bytes, &got) >= 0;
       loaded = sound->buffer->Unlock(first, second) && read;
