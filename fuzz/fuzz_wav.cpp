@@ -42,13 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (wave.Read(rest, sizeof rest, &got) < 0 || got != 0) __builtin_trap();
   if (wave.Rewind() < 0) __builtin_trap();
 
-  platform::SampleFormat format;
-  format.encoding = f->formatTag;
-  format.channels = f->channels;
-  format.rate = f->samplesPerSecond;
-  format.bitsPerSample = f->bitsPerSample;
-  format.blockAlign = f->blockAlign;
-  std::unique_ptr<platform::SoundBuffer> buffer(Device()->CreateBuffer(format, dataSize));
+  std::unique_ptr<platform::SoundBuffer> buffer(Device()->CreateBuffer(f->ToSampleFormat(), dataSize));
   if (!buffer) return 0;
   platform::SoundBuffer::Region first, second;
   if (!buffer->Lock(0, dataSize, &first, &second, true)) __builtin_trap();

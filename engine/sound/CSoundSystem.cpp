@@ -114,14 +114,7 @@ bool CSoundSystem::LoadSound(int slot, char* file) {
   CWaveFile wave;
   bool loaded = false;
   if (wave.Open(path) >= 0) {
-    const WaveFormat* f = wave.GetFormat();
-    platform::SampleFormat format;
-    format.encoding = f->formatTag;
-    format.channels = f->channels;
-    format.rate = f->samplesPerSecond;
-    format.bitsPerSample = f->bitsPerSample;
-    format.blockAlign = f->blockAlign;
-    sound->buffer = directSound->CreateBuffer(format, wave.GetDataSize());
+    sound->buffer = directSound->CreateBuffer(wave.GetFormat()->ToSampleFormat(), wave.GetDataSize());
     platform::SoundBuffer::Region first, second;
     if (sound->buffer && sound->buffer->Lock(0, wave.GetDataSize(), &first, &second, true)) {
       uint32_t got = 0;

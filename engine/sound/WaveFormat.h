@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "../platform/AudioDevice.h"
+
 namespace Vorn2DEngine {
 
 // The format record of a WAV file: the 16 bytes of its "fmt " chunk, the 16-bit count
@@ -20,6 +22,17 @@ struct WaveFormat {
 
   // The length of the record as the file gives it: 18 bytes plus the extra bytes.
   uint32_t RecordSize() const { return 18u + extraSize; }
+
+  // The format as the sound device takes it (which decides whether it can be played).
+  platform::SampleFormat ToSampleFormat() const {
+    platform::SampleFormat f;
+    f.encoding = formatTag;
+    f.channels = channels;
+    f.rate = samplesPerSecond;
+    f.bitsPerSample = bitsPerSample;
+    f.blockAlign = blockAlign;
+    return f;
+  }
 };
 
 }  // namespace Vorn2DEngine
