@@ -1,12 +1,11 @@
 #include "CSoundSystem.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "../core/CLogManager.h"
 #include "../core/RootAccess.h"
-#include "../packs/CPackManager.h"
+#include "../packs/ResourcePath.h"
 #include "../platform/AudioDevice.h"
 #include "../platform/SoundBuffer.h"
 #include "CMusicStream.h"
@@ -22,22 +21,6 @@ constexpr size_t kNameChars = 260;
 void Log(const char* text) {
   CRoot* root = GetRoot();
   if (root && root->logManager) root->logManager->Log(text);
-}
-
-// The name a loader opens for the game's `file`: the extracted copy when a pack holds
-// the file, else the game's own name as it was given (file names are case-sensitive
-// here, so the upper-cased name the pack manager leaves would not be found). The pack
-// manager works on a buffer of our own, never on the game's string. False when the name
-// does not fit the engine's 260-character names.
-bool ResolveName(const char* file, char (&path)[kNameChars]) {
-  if (!file || std::strlen(file) >= kNameChars) return false;
-  char work[kNameChars];
-  std::strcpy(work, file);
-  CRoot* root = GetRoot();
-  CPackManager* packs = root ? root->GetPackManager() : nullptr;
-  const bool extracted = packs && packs->ExtractFile(work);
-  std::strcpy(path, extracted ? work : file);
-  return true;
 }
 
 }  // namespace
@@ -103,8 +86,9 @@ bool CSoundSystem::CountMusic(int* count) {
 
 bool CSoundSystem::LoadSound(int slot, char* file) {
   if (!directSound || slot < 0 || slot >= kSoundSlots || sounds[slot]) return false;
+  // The game's name is never changed; a pack's copy comes before the file on disk.
   char path[kNameChars];
-  if (!ResolveName(file, path)) return false;
+  internal::ResourcePath(file, path);
 
   CSoundBuffer* sound = new (std::nothrow) CSoundBuffer();
   if (!sound) return false;
@@ -157,8 +141,9 @@ bool CSoundSystem::IsSoundPlaying(int slot, bool* playing) {
 
 bool CSoundSystem::LoadMusic(int slot, char* file) {
   if (!directSound || slot < 0 || slot >= kMusicSlots || music[slot]) return false;
+  // The game's name is never changed; a pack's copy comes before the file on disk.
   char path[kNameChars];
-  if (!ResolveName(file, path)) return false;
+  internal::ResourcePath(file, path);
 
   CMusicStream* stream = new (std::nothrow) CMusicStream();
   if (!stream) return false;
