@@ -93,6 +93,7 @@ struct Track {
   long frames;
   bool loop;
 };
+void PrintTo(const Track& t, std::ostream* os) { *os << t.frames << " frames" << (t.loop ? ", looping" : ""); }
 class MusicToTheEnd : public Music, public ::testing::WithParamInterface<Track> {};
 
 TEST_P(MusicToTheEnd, IsHeardWholeThenFinishesOnce) {
