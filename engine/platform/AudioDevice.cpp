@@ -45,7 +45,6 @@ inline __m128i PairOf(const uint8_t* frame) {
   std::memcpy(&both, frame, sizeof both);  // s0 s1
   return _mm_shuffle_epi32(_mm_cvtsi32_si128(both), _MM_SHUFFLE(0, 0, 0, 0));
 }
-inline int32_t WeightPair(uint32_t w) { return static_cast<int32_t>((w << 16) | (kWeightOne - w)); }
 #endif
 
 }  // namespace
@@ -288,7 +287,20 @@ bool SoundBuffer::MixChannels(int32_t* mix, size_t frames, unsigned outputRate) 
       const size_t run = std::min<size_t>(frames - i, total - frame);
       const uint8_t* p = data + static_cast<size_t>(frame) * kFrameBytes;
       int32_t* m = mix + 2 * i;
-      for (size_t k = 0; k < run; ++k) {
+      size_t k = 0;
+#if defined(__SSE2__)
+      for (; k + 4 <= run; k += 4) {
+        // Four frames widened to 32 bits (a mono sample going to both sides).
+        __m128i x = Channels == 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * kFrameBytes))
+                                  : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * kFrameBytes));
+        if (Channels == 1) x = _mm_unpacklo_epi16(x, x);
+        __m128i* out = reinterpret_cast<__m128i*>(m + 2 * k);
+        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16)));
+        _mm_storeu_si128(out + 1,
+                         _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16)));
+      }
+#endif
+      for (; k < run; ++k) {
         const int32_t left = Load16(p + k * kFrameBytes);
         m[2 * k] += left;
         m[2 * k + 1] += Channels == 2 ? Load16(p + k * kFrameBytes + 2) : left;
@@ -312,14 +324,14 @@ bool SoundBuffer::MixChannels(int32_t* mix, size_t frames, unsigned outputRate) 
     m[0] += left;
     m[1] += Channels == 2 ? Lerp(Load16(p + 2), Load16(q + 2), w) : left;
   };
-  auto advance = [&](uint64_t n) {
-    const uint64_t num = fraction + n * rest;
-    frame += static_cast<uint32_t>(n * whole + num / outputRate);
-    fraction = static_cast<uint32_t>(num % outputRate);
+  auto advance = [&](uint32_t n) {  // n <= a block, so the sums fit 32 bits
+    const uint32_t num = fraction + n * rest;
+    frame += n * whole + num / outputRate;
+    fraction = num % outputRate;
   };
   for (size_t i = 0; i < frames;) {
     // A run of output frames whose two source frames all lie inside the memory.
-    size_t run = frame + 2 <= total ? (total - 2 - frame) / (whole + 1) + 1 : 0;
+    size_t run = frame + 2 <= total ? (total - 2 - frame) / (whole + 1) + 1u : 0;
     if (run > frames - i) run = frames - i;
     if (run == 0) {
       // The last frame: it goes on into the first when looping, else stays as it is.
@@ -336,22 +348,33 @@ bool SoundBuffer::MixChannels(int32_t* mix, size_t frames, unsigned outputRate) 
     int32_t* m = mix + 2 * i;
     size_t k = 0;
 #if defined(__SSE2__)
-    for (; k + 2 <= run; k += 2, pos += 2 * step, m += 4) {
-      const uint64_t pos1 = pos + step;
-      const __m128i pairs = _mm_unpacklo_epi64(PairOf<Channels>(base + (pos >> 32) * kFrameBytes),
-                                               PairOf<Channels>(base + (pos1 >> 32) * kFrameBytes));
-      const int32_t w0 = WeightPair(static_cast<uint32_t>(pos) >> (32 - kWeightBits));
-      const int32_t w1 = WeightPair(static_cast<uint32_t>(pos1) >> (32 - kWeightBits));
-      const __m128i sum = _mm_srai_epi32(_mm_madd_epi16(pairs, _mm_set_epi32(w1, w1, w0, w0)), kWeightBits);
+    // Four frames at a time: their weights from the low halves of the four positions,
+    // which step by the low half of 4 * step.
+    __m128i low = _mm_setr_epi32(static_cast<int32_t>(pos), static_cast<int32_t>(pos + step),
+                                 static_cast<int32_t>(pos + 2 * step), static_cast<int32_t>(pos + 3 * step));
+    const __m128i lowStep = _mm_set1_epi32(static_cast<int32_t>(4 * step));
+    const __m128i one = _mm_set1_epi32(kWeightOne);
+    for (; k + 4 <= run; k += 4, pos += 4 * step, m += 8) {
+      const uint64_t pos1 = pos + step, pos2 = pos + 2 * step, pos3 = pos1 + 2 * step;
+      const __m128i ab = _mm_unpacklo_epi64(PairOf<Channels>(base + (pos >> 32) * kFrameBytes),
+                                            PairOf<Channels>(base + (pos1 >> 32) * kFrameBytes));
+      const __m128i cd = _mm_unpacklo_epi64(PairOf<Channels>(base + (pos2 >> 32) * kFrameBytes),
+                                            PairOf<Channels>(base + (pos3 >> 32) * kFrameBytes));
+      const __m128i w = _mm_srli_epi32(low, 32 - kWeightBits);
+      const __m128i weights = _mm_or_si128(_mm_slli_epi32(w, 16), _mm_sub_epi32(one, w));
+      low = _mm_add_epi32(low, lowStep);
       __m128i* out = reinterpret_cast<__m128i*>(m);
-      _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), sum));
+      const __m128i sumAB = _mm_srai_epi32(_mm_madd_epi16(ab, _mm_unpacklo_epi32(weights, weights)), kWeightBits);
+      const __m128i sumCD = _mm_srai_epi32(_mm_madd_epi16(cd, _mm_unpackhi_epi32(weights, weights)), kWeightBits);
+      _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), sumAB));
+      _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), sumCD));
     }
 #endif
     for (; k < run; ++k, pos += step, m += 2) {
       const uint8_t* p = base + (pos >> 32) * kFrameBytes;
       mixOne(m, p, p + kFrameBytes, static_cast<int32_t>(static_cast<uint32_t>(pos) >> (32 - kWeightBits)));
     }
-    advance(run);
+    advance(static_cast<uint32_t>(run));
     i += run;
     if (!finish()) return false;
   }
