@@ -34,8 +34,8 @@ TEST(SoundEndToEnd, DiskDriverRecordsTheEffectAndTheMusicWhenPlayed) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", "played.raw", 1);
   Vorn2DEngine::platform::AudioDevice::UseRealDevice();
-  vorn_test::WavSpec spec;  // 16-bit mono 22,050 Hz
-  ASSERT_TRUE(vorn_test::WriteFile("beep.wav", vorn_test::WavFile(spec, vorn_test::SineTone(1000, 22050, 6615, 1, 16, 12000))));
+  vorn_test::WavLayout layout;  // 16-bit mono 22,050 Hz
+  ASSERT_TRUE(vorn_test::WriteFile("beep.wav", vorn_test::WavFile(layout, vorn_test::SineTone(1000, 22050, 6615, 1, 16, 12000))));
   ASSERT_TRUE(vorn_test::WriteFile(
       "tune.ogg", vorn_test::EncodeOgg(vorn_test::SineSamples(440, 44100, 44100, 2, 0.5f), 2, 44100)));
 

@@ -63,7 +63,7 @@ class Music : public vorn_test::SoundSystemTest {
 TEST_F(Music, LoadingChecksTheSlotTheFileAndThePlatform) {
   WriteOgg("tone.ogg", 20000);
   WriteOgg("three.ogg", 20000, 440.0, 0.5f, 3);
-  ASSERT_TRUE(vorn_test::WriteFile("sound.wav", vorn_test::WavFile(vorn_test::WavSpec{}, std::string(100, '\0'))));
+  ASSERT_TRUE(vorn_test::WriteFile("sound.wav", vorn_test::WavFile(vorn_test::WavLayout{}, std::string(100, '\0'))));
   ASSERT_TRUE(sound->LoadMusic(0, Name("tone.ogg")));
   for (int slot : {-1, 512, 0}) EXPECT_FALSE(sound->LoadMusic(slot, Name("tone.ogg"))) << slot;
   struct Case {

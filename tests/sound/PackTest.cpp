@@ -8,9 +8,9 @@
 namespace {
 
 std::string LevelWav(int16_t level) {
-  vorn_test::WavSpec spec;
-  spec.rate = 44100;
-  return vorn_test::WavFile(spec, vorn_test::Pcm16(std::vector<int16_t>(500, level)));
+  vorn_test::WavLayout layout;
+  layout.rate = 44100;
+  return vorn_test::WavFile(layout, vorn_test::Pcm16(std::vector<int16_t>(500, level)));
 }
 
 using SoundFromPack = vorn_test::SoundSystemTest;

@@ -14,9 +14,9 @@ namespace {
 
 // A WAV of `frames` frames of a constant level in 16-bit mono at 44,100 Hz.
 std::string LevelWav(uint32_t frames, int16_t level = 1000) {
-  vorn_test::WavSpec spec;
-  spec.rate = 44100;
-  return vorn_test::WavFile(spec, vorn_test::Pcm16(std::vector<int16_t>(frames, level)));
+  vorn_test::WavLayout layout;
+  layout.rate = 44100;
+  return vorn_test::WavFile(layout, vorn_test::Pcm16(std::vector<int16_t>(frames, level)));
 }
 
 class SoundEffects : public vorn_test::SoundSystemTest {
@@ -61,16 +61,16 @@ TEST_F(SoundEffects, SlotLimitsAndCounts) {
 }
 
 TEST_F(SoundEffects, FailedLoadsLeaveTheSlotEmpty) {
-  vorn_test::WavSpec adpcm;
+  vorn_test::WavLayout adpcm;
   adpcm.formatTag = 2;
   adpcm.bits = 4;
   adpcm.blockAlign = 256;
   adpcm.extra = {0xF4, 0x01};
-  vorn_test::WavSpec threeChannels;
+  vorn_test::WavLayout threeChannels;
   threeChannels.channels = 3;
   ASSERT_TRUE(vorn_test::WriteFile("adpcm.wav", vorn_test::WavFile(adpcm, std::string(512, '\0'))));
   ASSERT_TRUE(vorn_test::WriteFile("three.wav", vorn_test::WavFile(threeChannels, std::string(600, '\0'))));
-  ASSERT_TRUE(vorn_test::WriteFile("empty.wav", vorn_test::WavFile(vorn_test::WavSpec{}, "")));
+  ASSERT_TRUE(vorn_test::WriteFile("empty.wav", vorn_test::WavFile(vorn_test::WavLayout{}, "")));
   struct Case {
     const char* file;
     const char* fault;

@@ -11,7 +11,7 @@
 
 using Vorn2DEngine::CWaveFile;
 using vorn_test::WavFile;
-using vorn_test::WavSpec;
+using vorn_test::WavLayout;
 
 namespace {
 
@@ -31,12 +31,12 @@ std::string ReadAll(CWaveFile& w) {
 
 struct GoodCase {
   const char* what;
-  WavSpec spec;
+  WavLayout layout;
   uint32_t recordSize;
 };
 
-WavSpec Spec(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-  WavSpec s;
+WavLayout Layout(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
+  WavLayout s;
   s.formatTag = tag;
   s.channels = channels;
   s.rate = rate;
@@ -45,18 +45,18 @@ WavSpec Spec(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
 }
 
 TEST(WaveFile, OpensTheFormatsItReads) {
-  WavSpec pcm18 = Spec(1, 1, 22050, 16);
+  WavLayout pcm18 = Layout(1, 1, 22050, 16);
   pcm18.extraSizeField = true;
-  WavSpec adpcm = Spec(2, 1, 22050, 4);
+  WavLayout adpcm = Layout(2, 1, 22050, 4);
   adpcm.blockAlign = 256;
   adpcm.extra = {0xF4, 0x01};
-  WavSpec chunksBefore = Spec(1, 2, 44100, 16);
+  WavLayout chunksBefore = Layout(1, 2, 44100, 16);
   chunksBefore.before = {{"fact", vorn_test::Le32(300)},
                          {"LIST", "INFO" + vorn_test::RiffChunk("ISFT", std::string("odd", 3))},
                          {"junk", "x"}};  // odd sizes: pad bytes follow
   const GoodCase cases[] = {
-      {"PCM 8-bit mono", Spec(1, 1, 11025, 8), 18},
-      {"PCM 16-bit stereo", Spec(1, 2, 48000, 16), 18},
+      {"PCM 8-bit mono", Layout(1, 1, 11025, 8), 18},
+      {"PCM 16-bit stereo", Layout(1, 2, 48000, 16), 18},
       {"PCM, 18-byte fmt", pcm18, 18},
       {"non-PCM with extra-size 2", adpcm, 20},
       {"data after fact, LIST and an odd chunk", chunksBefore, 18},
@@ -65,17 +65,17 @@ TEST(WaveFile, OpensTheFormatsItReads) {
   for (const GoodCase& c : cases) {
     const std::string data = Bytes(601);
     const std::string path = dir / "sound.wav";
-    ASSERT_TRUE(vorn_test::WriteFile(path, WavFile(c.spec, data)));
+    ASSERT_TRUE(vorn_test::WriteFile(path, WavFile(c.layout, data)));
     CWaveFile w;
     ASSERT_EQ(w.Open(path.c_str()), CWaveFile::kOk) << c.what;
     const Vorn2DEngine::WaveFormat* f = w.GetFormat();
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->formatTag, c.spec.formatTag) << c.what;
-    EXPECT_EQ(f->channels, c.spec.channels) << c.what;
-    EXPECT_EQ(f->samplesPerSecond, c.spec.rate) << c.what;
-    EXPECT_EQ(f->bitsPerSample, c.spec.bits) << c.what;
+    EXPECT_EQ(f->formatTag, c.layout.formatTag) << c.what;
+    EXPECT_EQ(f->channels, c.layout.channels) << c.what;
+    EXPECT_EQ(f->samplesPerSecond, c.layout.rate) << c.what;
+    EXPECT_EQ(f->bitsPerSample, c.layout.bits) << c.what;
     EXPECT_EQ(f->RecordSize(), c.recordSize) << c.what;
-    EXPECT_EQ(f->extra, c.spec.extra) << c.what;
+    EXPECT_EQ(f->extra, c.layout.extra) << c.what;
     EXPECT_EQ(w.GetDataSize(), 601u) << c.what;
     EXPECT_EQ(ReadAll(w), data) << c.what;
   }
@@ -84,7 +84,7 @@ TEST(WaveFile, OpensTheFormatsItReads) {
 TEST(WaveFile, ReadsStopAtTheEndOfTheDataAndRewindGoesBack) {
   vorn_test::ScratchDir dir("wave-read");
   const std::string data = Bytes(600);
-  ASSERT_TRUE(vorn_test::WriteFile(dir / "a.wav", WavFile(Spec(1, 1, 8000, 8), data) + "trailing bytes"));
+  ASSERT_TRUE(vorn_test::WriteFile(dir / "a.wav", WavFile(Layout(1, 1, 8000, 8), data) + "trailing bytes"));
   CWaveFile w;
   ASSERT_EQ(w.Open((dir / "a.wav").c_str()), CWaveFile::kOk);
   std::vector<unsigned char> buffer(1000);
@@ -109,12 +109,12 @@ TEST(WaveFile, ReadsStopAtTheEndOfTheDataAndRewindGoesBack) {
 
 TEST(WaveFile, FailuresGiveTheirCodes) {
   const std::string data = Bytes(100);
-  const std::string good = WavFile(Spec(1, 1, 22050, 16), data);
-  const std::string fmt = vorn_test::FmtChunk(Spec(1, 1, 22050, 16));
+  const std::string good = WavFile(Layout(1, 1, 22050, 16), data);
+  const std::string fmt = vorn_test::FmtChunk(Layout(1, 1, 22050, 16));
   const std::string dataChunk = vorn_test::RiffChunk("data", data);
-  WavSpec adpcm = Spec(2, 1, 22050, 4);
+  WavLayout adpcm = Layout(2, 1, 22050, 4);
   adpcm.extra = {1, 2};
-  std::string adpcmNoExtraSize = vorn_test::RiffChunk("fmt ", vorn_test::FmtChunk(Spec(1, 1, 22050, 16)).substr(8));
+  std::string adpcmNoExtraSize = vorn_test::RiffChunk("fmt ", vorn_test::FmtChunk(Layout(1, 1, 22050, 16)).substr(8));
   adpcmNoExtraSize[8] = 2;  // a non-PCM tag in a 16-byte "fmt " chunk
   std::string adpcmExtraTooLong = vorn_test::FmtChunk(adpcm);
   adpcmExtraTooLong[8 + 16] = 9;  // extra-size 9, 2 bytes there
@@ -165,7 +165,7 @@ TEST(WaveFile, FailuresGiveTheirCodes) {
 
 TEST(WaveFile, AFailedReadStillCountsTheBytesAskedFor) {
   vorn_test::ScratchDir dir("wave-io");
-  ASSERT_TRUE(vorn_test::WriteFile(dir / "a.wav", WavFile(Spec(1, 1, 8000, 8), Bytes(600))));
+  ASSERT_TRUE(vorn_test::WriteFile(dir / "a.wav", WavFile(Layout(1, 1, 8000, 8), Bytes(600))));
   CWaveFile w;
   ASSERT_EQ(w.Open((dir / "a.wav").c_str()), CWaveFile::kOk);
   unsigned char b[400];
