@@ -33,17 +33,17 @@ inline int32_t Lerp(int32_t a, int32_t b, int32_t w) { return (a * (kWeightOne -
 inline int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 #if defined(__SSE2__)
-// Two interpolated output frames at once: the source frame pairs of two positions and
-// their weights, multiplied and summed pairwise in 32 bits.
-template <int Channels>
+// The source samples of interpolated frames, laid out for multiplying by weight pairs
+// (1 - w, w) and summing pairwise in 32 bits.
+// Stereo: the frame and the next, L0 R0 L1 R1, as L0 L1 R0 R1.
 inline __m128i PairOf(const uint8_t* frame) {
-  if (Channels == 2) {
-    // L0 R0 L1 R1 -> L0 L1 R0 R1
-    return _mm_shufflelo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)), _MM_SHUFFLE(3, 1, 2, 0));
-  }
+  return _mm_shufflelo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)), _MM_SHUFFLE(3, 1, 2, 0));
+}
+// Mono: the sample and the next, s0 s1.
+inline __m128i MonoPairOf(const uint8_t* frame) {
   int32_t both;
-  std::memcpy(&both, frame, sizeof both);  // s0 s1
-  return _mm_shuffle_epi32(_mm_cvtsi32_si128(both), _MM_SHUFFLE(0, 0, 0, 0));
+  std::memcpy(&both, frame, sizeof both);
+  return _mm_cvtsi32_si128(both);
 }
 #endif
 
@@ -313,12 +313,20 @@ bool SoundBuffer::MixChannels(int32_t* mix, size_t frames, unsigned outputRate) 
     return true;
   }
 
-  const uint32_t whole = format_.rate / outputRate;
-  const uint32_t rest = format_.rate % outputRate;
+  if (stepRate_ != outputRate) {
+    // The steps for this output rate, worked out once.
+    stepRate_ = outputRate;
+    whole_ = format_.rate / outputRate;
+    rest_ = format_.rate % outputRate;
+    step_ = (static_cast<uint64_t>(format_.rate) << 32) / outputRate;
+    remainderScale_ = (uint64_t{1} << 32) / outputRate;
+  }
+  const uint32_t whole = whole_;
+  const uint32_t rest = rest_;
   // Inside a run the position is stepped in 32.32 fixed point, rounded down so that it
   // never runs ahead of the exact one; after each run the exact position is computed
   // again from the number of frames mixed.
-  const uint64_t step = (static_cast<uint64_t>(format_.rate) << 32) / outputRate;
+  const uint64_t step = step_;
   auto mixOne = [&](int32_t* m, const uint8_t* p, const uint8_t* q, int32_t w) {
     const int32_t left = Lerp(Load16(p), Load16(q), w);
     m[0] += left;
@@ -331,7 +339,8 @@ bool SoundBuffer::MixChannels(int32_t* mix, size_t frames, unsigned outputRate) 
   };
   for (size_t i = 0; i < frames;) {
     // A run of output frames whose two source frames all lie inside the memory.
-    size_t run = frame + 2 <= total ? (total - 2 - frame) / (whole + 1) + 1u : 0;
+    const uint32_t room = frame + 2 <= total ? total - 2 - frame : 0;
+    size_t run = frame + 2 <= total ? (whole == 0 ? room : room / (whole + 1)) + 1u : 0;
     if (run > frames - i) run = frames - i;
     if (run == 0) {
       // The last frame: it goes on into the first when looping, else stays as it is.
@@ -343,7 +352,7 @@ bool SoundBuffer::MixChannels(int32_t* mix, size_t frames, unsigned outputRate) 
       if (!finish()) return false;
       continue;
     }
-    uint64_t pos = (static_cast<uint64_t>(fraction) << 32) / outputRate;
+    uint64_t pos = fraction * remainderScale_;  // at most the exact fraction
     const uint8_t* base = data + static_cast<size_t>(frame) * kFrameBytes;
     int32_t* m = mix + 2 * i;
     size_t k = 0;
@@ -356,16 +365,29 @@ bool SoundBuffer::MixChannels(int32_t* mix, size_t frames, unsigned outputRate) 
     const __m128i one = _mm_set1_epi32(kWeightOne);
     for (; k + 4 <= run; k += 4, pos += 4 * step, m += 8) {
       const uint64_t pos1 = pos + step, pos2 = pos + 2 * step, pos3 = pos1 + 2 * step;
-      const __m128i ab = _mm_unpacklo_epi64(PairOf<Channels>(base + (pos >> 32) * kFrameBytes),
-                                            PairOf<Channels>(base + (pos1 >> 32) * kFrameBytes));
-      const __m128i cd = _mm_unpacklo_epi64(PairOf<Channels>(base + (pos2 >> 32) * kFrameBytes),
-                                            PairOf<Channels>(base + (pos3 >> 32) * kFrameBytes));
       const __m128i w = _mm_srli_epi32(low, 32 - kWeightBits);
       const __m128i weights = _mm_or_si128(_mm_slli_epi32(w, 16), _mm_sub_epi32(one, w));
       low = _mm_add_epi32(low, lowStep);
+      __m128i sumAB, sumCD;
+      if (Channels == 2) {
+        const __m128i ab = _mm_unpacklo_epi64(PairOf(base + (pos >> 32) * kFrameBytes),
+                                              PairOf(base + (pos1 >> 32) * kFrameBytes));
+        const __m128i cd = _mm_unpacklo_epi64(PairOf(base + (pos2 >> 32) * kFrameBytes),
+                                              PairOf(base + (pos3 >> 32) * kFrameBytes));
+        sumAB = _mm_srai_epi32(_mm_madd_epi16(ab, _mm_unpacklo_epi32(weights, weights)), kWeightBits);
+        sumCD = _mm_srai_epi32(_mm_madd_epi16(cd, _mm_unpackhi_epi32(weights, weights)), kWeightBits);
+      } else {
+        // One pair of samples per frame; each result then goes to both sides.
+        const __m128i pairs =
+            _mm_unpacklo_epi64(_mm_unpacklo_epi32(MonoPairOf(base + (pos >> 32) * kFrameBytes),
+                                                  MonoPairOf(base + (pos1 >> 32) * kFrameBytes)),
+                               _mm_unpacklo_epi32(MonoPairOf(base + (pos2 >> 32) * kFrameBytes),
+                                                  MonoPairOf(base + (pos3 >> 32) * kFrameBytes)));
+        const __m128i sum = _mm_srai_epi32(_mm_madd_epi16(pairs, weights), kWeightBits);
+        sumAB = _mm_unpacklo_epi32(sum, sum);
+        sumCD = _mm_unpackhi_epi32(sum, sum);
+      }
       __m128i* out = reinterpret_cast<__m128i*>(m);
-      const __m128i sumAB = _mm_srai_epi32(_mm_madd_epi16(ab, _mm_unpacklo_epi32(weights, weights)), kWeightBits);
-      const __m128i sumCD = _mm_srai_epi32(_mm_madd_epi16(cd, _mm_unpackhi_epi32(weights, weights)), kWeightBits);
       _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), sumAB));
       _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), sumCD));
     }

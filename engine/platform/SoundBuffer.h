@@ -78,6 +78,12 @@ class SoundBuffer {
   State state_ = State::Stopped;
   uint32_t frame_ = 0;     // the next frame to be mixed
   uint32_t fraction_ = 0;  // how far past it, in units of 1 / output rate
+  // The step per output frame for the output rate last mixed at.
+  uint32_t stepRate_ = 0;
+  uint32_t whole_ = 0;           // whole source frames
+  uint32_t rest_ = 0;            // and the remainder, in units of 1 / output rate
+  uint64_t step_ = 0;            // the same in 32.32 fixed point
+  uint64_t remainderScale_ = 0;  // 2^32 / output rate
 
   // The current lock, if any (main thread only).
   bool locked_ = false;
