@@ -190,7 +190,10 @@ bool SoundBuffer::Unlock(const Region& first, const Region& second) {
       (second.bytes != 0 && second.data != staging_.get() + first.bytes))
     return false;
   {
-    std::lock_guard<std::mutex> lock(device_->mutex_);
+    std::unique_lock<std::mutex> lock(device_->mutex_);
+    // The mixer reads only playing buffers, and only this thread starts one: the samples
+    // of a stopped buffer (a sound being loaded) are written without holding it up.
+    if (state_ == State::Stopped) lock.unlock();
     std::memcpy(samples_.data() + lockOffset_, first.data, first.bytes);
     Widen(lockOffset_, first.bytes);
     if (second.bytes != 0) {
