@@ -16,6 +16,8 @@
 #include "../gui/CGUIWindow.h"
 #include "../input/CInputSystem.h"
 #include "../sound/CSoundSystem.h"
+#include "../sound/CSoundBuffer.h"
+#include "../sound/CMusicStream.h"
 #include "../video/CVideoSystem.h"
 #include "../video/CVideoStream.h"
 #include "../network/CNetworkManager.h"

@@ -1,0 +1,106 @@
+#include "RiffFile.h"
+
+#include <cstring>
+#include <new>
+
+#include "Faults.h"
+
+namespace Vorn2DEngine::platform {
+
+RiffFile* RiffFile::OpenFile(const char* name) {
+  if (!name) return nullptr;
+  std::FILE* f = std::fopen(name, "rb");
+  if (!f) return nullptr;
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+  if (size < 0 || std::fseek(f, 0, SEEK_SET) != 0) {
+    std::fclose(f);
+    return nullptr;
+  }
+  RiffFile* file = new (std::nothrow) RiffFile();
+  if (!file) {
+    std::fclose(f);
+    return nullptr;
+  }
+  file->stream_ = f;
+  file->size_ = static_cast<uint64_t>(size);
+  return file;
+}
+
+RiffFile* RiffFile::OpenMemory(const void* data, size_t size) {
+  if (!data && size != 0) return nullptr;
+  RiffFile* file = new (std::nothrow) RiffFile();
+  if (!file) return nullptr;
+  file->memory_ = static_cast<const uint8_t*>(data);
+  file->size_ = size;
+  return file;
+}
+
+RiffFile::~RiffFile() {
+  if (stream_) std::fclose(stream_);
+}
+
+bool RiffFile::Seek(uint64_t offset) {
+  if (offset > size_) return false;
+  if (stream_ && std::fseek(stream_, static_cast<long>(offset), SEEK_SET) != 0) return false;
+  position_ = offset;
+  return true;
+}
+
+size_t RiffFile::Read(void* buffer, size_t bytes) {
+  if (ShouldFail("RiffFile.Read")) return 0;
+  const uint64_t left = size_ - position_;
+  if (bytes > left) bytes = static_cast<size_t>(left);
+  if (bytes == 0) return 0;
+  if (stream_) {
+    const size_t got = std::fread(buffer, 1, bytes, stream_);
+    position_ += got;
+    return got;
+  }
+  std::memcpy(buffer, memory_ + position_, bytes);
+  position_ += bytes;
+  return bytes;
+}
+
+bool RiffFile::ReadUint32(uint32_t* value) {
+  uint8_t b[4];
+  if (Read(b, 4) != 4) return false;
+  *value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
+           static_cast<uint32_t>(b[3]) << 24;
+  return true;
+}
+
+bool RiffFile::Descend(Chunk* chunk) {
+  Chunk c;
+  if (!ReadUint32(&c.id) || !ReadUint32(&c.size)) return false;
+  c.dataOffset = static_cast<uint32_t>(position_);
+  if (c.id == FourCC("RIFF") || c.id == FourCC("LIST")) {
+    if (!ReadUint32(&c.formType)) return false;
+  }
+  *chunk = c;
+  return true;
+}
+
+bool RiffFile::FindChunk(Chunk* chunk, const Chunk& parent, uint32_t id) {
+  uint64_t end = static_cast<uint64_t>(parent.dataOffset) + parent.size;
+  if (end > size_) end = size_;
+  for (;;) {
+    if (position_ + 8 > end) return false;
+    Chunk c;
+    if (!Descend(&c)) return false;
+    if (c.id == id) {
+      *chunk = c;
+      return true;
+    }
+    if (!Ascend(c)) return false;
+  }
+}
+
+bool RiffFile::Ascend(const Chunk& chunk) {
+  const uint64_t end = static_cast<uint64_t>(chunk.dataOffset) + chunk.size + (chunk.size & 1u);
+  // A missing pad byte after the last chunk of a file is tolerated.
+  if (end == size_ + 1 && (chunk.size & 1u)) return Seek(size_);
+  return Seek(end);
+}
+
+}  // namespace Vorn2DEngine::platform

@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "../core/Types.h"
+
+// The vorbisfile decoder's own types, declared here without its header.
+struct OggVorbis_File;
+struct vorbis_info;
+
+namespace Vorn2DEngine {
+
+// One piece of music: an Ogg Vorbis decoder on its file and a looping platform buffer
+// of 16-bit PCM used as a ring of two halves. While the buffer plays one half, the other
+// is refilled with newly decoded audio at each half switch seen by Update.
+class CMusicStream {
+ public:
+  enum : uint32_t { kBufferBytes = 0xA0000, kHalfBytes = 0x50000 };
+
+  CMusicStream();
+  // Stops and releases the platform buffer, if any, and closes the decoder and its file.
+  virtual ~CMusicStream();
+  // Plays the buffer looping from where it stopped; `loop` is not used (a track plays
+  // once). A track that has been heard to its end stays silent.
+  virtual bool Play(bool loop);
+  virtual bool Stop();
+  // The per-frame streaming step: refills the half the play cursor has left, stops the
+  // buffer once the last decoded sample has been played, and raises MusicStarted and
+  // MusicFinished.
+  virtual bool Update();
+
+  int slot;               // its own slot number in the music table
+  unsigned char playing;  // 1 while the engine counts the stream as playing
+  OggVorbis_File* decoder;  // owned; attached to the open file
+  vorbis_info* streamInfo;  // the decoder's record of the current logical stream
+  platform::SoundBuffer* buffer;
+  int lastHalf;      // the half the play cursor was in at the last update
+  bool endReached;   // the decoder has given the end of the stream
+  bool stopPending;  // the cursor is playing the half that holds the end of the track
+  uint32_t endOffset;  // where the decoded track ends in the buffer, once endReached
+  bool ended;        // the track has been played to its end and stopped
+
+  // Opens the decoder on `file` (which it then owns), creates the buffer from the
+  // stream's format on `device` and fills it. False on any failure; the file is closed
+  // whatever happens.
+  bool Load(platform::AudioDevice* device, std::FILE* file);
+
+ private:
+  // Decodes into `region` until it is full, the stream ends or decoding fails; what is
+  // not decoded is silence. `offset` is the region's place in the buffer.
+  void Fill(uint8_t* region, uint32_t bytes, uint32_t offset);
+  int EndHalf() const { return endOffset >= kHalfBytes ? 1 : 0; }
+  void NoteCursorHalf(int half);
+};
+
+}  // namespace Vorn2DEngine

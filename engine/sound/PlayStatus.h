@@ -1,0 +1,19 @@
+#pragma once
+// What sound effects and music streams share: reading a buffer's play status and
+// turning a change of it into the start and end events.
+#include "../core/Types.h"
+
+namespace Vorn2DEngine::sound_status {
+
+// True when the platform reports the buffer playing, once or looping; a failed status
+// read counts as not playing.
+bool IsPlaying(platform::SoundBuffer* buffer);
+
+// Reads the buffer's status (false when that fails) and compares it with the playing
+// flag: playing while the flag is 0 sets it and raises `started`, not playing while it
+// is 1 clears it and raises `finished`, for the slot of the root's table that holds the
+// object (`ownSlot` when the root's sound system does not hold it).
+bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot);
+bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CMusicStream* stream, int ownSlot);
+
+}  // namespace Vorn2DEngine::sound_status

@@ -1,0 +1,54 @@
+// The WAV reader on arbitrary bytes, and what it reads played through the mixer, as
+// LoadSound does.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/AudioDevice.h"
+#include "platform/SoundBuffer.h"
+#include "sound/CWaveFile.h"
+
+using namespace Vorn2DEngine;
+
+namespace {
+platform::AudioDevice* Device() {
+  static platform::AudioDevice* device = [] {
+    platform::AudioDevice::UseTestDevice(22050);
+    platform::AudioDevice* d = platform::AudioDevice::Create();
+    d->Open(nullptr);
+    return d;
+  }();
+  return device;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CWaveFile wave;
+  if (wave.OpenMemory(data, static_cast<uint32_t>(size)) < 0) return 0;
+  const WaveFormat* f = wave.GetFormat();
+  const uint32_t dataSize = wave.GetDataSize();
+  if (!f || dataSize > size) __builtin_trap();  // the data must lie inside the file
+
+  std::vector<unsigned char> bytes(dataSize);
+  uint32_t got = 0, total = 0;
+  // Reads in pieces of changing sizes until the data is used up.
+  for (uint32_t piece = 1; total < dataSize; piece = piece * 3 + 1) {
+    if (wave.Read(bytes.data() + total, piece, &got) < 0 || got == 0) __builtin_trap();
+    total += got;
+  }
+  unsigned char rest[16];
+  if (wave.Read(rest, sizeof rest, &got) < 0 || got != 0) __builtin_trap();
+  if (wave.Rewind() < 0) __builtin_trap();
+
+  std::unique_ptr<platform::SoundBuffer> buffer(Device()->CreateBuffer(f->ToSampleFormat(), dataSize));
+  if (!buffer) return 0;
+  platform::SoundBuffer::Region first, second;
+  if (!buffer->Lock(0, dataSize, &first, &second, true)) __builtin_trap();
+  std::memcpy(first.data, bytes.data(), first.bytes);
+  if (!buffer->Unlock(first, second) || !buffer->Play(size % 2 == 0)) __builtin_trap();
+  int16_t out[2 * 300];
+  Device()->Render(out, 300);
+  return 0;
+}
