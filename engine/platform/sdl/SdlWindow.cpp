@@ -40,7 +40,15 @@ Window* Window::Create(const char* title, int width, int height) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // The close request itself posts the one quit message (see PumpMessages).
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  SDL_Window* w = SDL_CreateWindow(title, 0, 0, width, height,
+  // The window is made the size of the screen itself, so that it covers the screen even
+  // where no window manager carries out the full-screen request (a bare X server).
+  int screenW = width, screenH = height;
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+    screenW = bounds.w;
+    screenH = bounds.h;
+  }
+  SDL_Window* w = SDL_CreateWindow(title, 0, 0, screenW, screenH,
                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
   if (!w) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
