@@ -1,6 +1,7 @@
 // packtool run as a process in a directory the test fills.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,9 @@ struct ToolRun {
   std::string out, err;
 };
 
-// Runs packtool in `dir` with `input` on its standard input.
-ToolRun Packtool(const std::string& dir, const std::string& input) {
+// Runs packtool in `dir` with `input` on its standard input; files it writes may grow
+// to `fileSizeLimit` bytes.
+ToolRun Packtool(const std::string& dir, const std::string& input, rlim_t fileSizeLimit = RLIM_INFINITY) {
   const char* bin = std::getenv("VORN_BINARY_DIR");
   const std::string tool = std::string(bin ? bin : ".") + "/packtool";
   const std::string in = fs::absolute("packtool.in"), out = fs::absolute("packtool.out"),
@@ -36,7 +38,9 @@ ToolRun Packtool(const std::string& dir, const std::string& input) {
     const int fdIn = open(in.c_str(), O_RDONLY);
     const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fdIn < 0 || fdOut < 0 || fdErr < 0 || chdir(dir.c_str()) != 0) _exit(120);
+    const rlimit limit{fileSizeLimit, fileSizeLimit};
+    if (fdIn < 0 || fdOut < 0 || fdErr < 0 || chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      _exit(120);
     dup2(fdIn, 0);
     dup2(fdOut, 1);
     dup2(fdErr, 2);
@@ -139,6 +143,20 @@ TEST_F(PacktoolTest, ThePackIsNeverPackedIntoItself) {
     EXPECT_EQ(run.status, c.packed.empty() ? 255 : 0);
     EXPECT_EQ(Names(Members(Pack())), c.packed);
   }
+}
+
+// A link to the pack is the pack under another name: packing it would copy the pack
+// into itself while it grows.
+TEST_F(PacktoolTest, NoLinkToThePackIsPackedIntoIt) {
+  const std::string data = PatternBytes(200 * 1024);  // written past the stream's buffer
+  Put("a.txt", data);
+  Put("kel.qpk", "an earlier pack");
+  fs::create_symlink("kel.qpk", dir / "soft.lnk");
+  fs::create_hard_link(Pack(), dir / "hard.lnk");
+  const ToolRun run = Packtool(dir.path(), "*", 4 * 1024 * 1024);  // ends a runaway copy
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "a.txt\n");
+  EXPECT_TRUE(ReadFile(Pack()) == PackBytes({{"a.txt", data}}));  // no dump of megabytes
 }
 
 TEST_F(PacktoolTest, OnlyThePatternsFirst259CharactersAreUsed) {

@@ -6,7 +6,7 @@
 // member being its name length with the terminating zero, the name with its zero, the
 // data size and the data, integers unsigned 32-bit little-endian. Each packed name is
 // printed on a line of its own. Directories, entries that cannot be read, "." and ".."
-// and the pack itself are not packed.
+// and the pack itself (under its own name or through a link) are not packed.
 //
 // Exit status: 0 after packing; 255 with "No files" (no line end) when nothing was
 // packed; 1 when the pack cannot be written (a message on standard error).
@@ -69,8 +69,13 @@ enum class Packed { Yes, Skipped, WriteFailed };
 // really copied even if the file changes meanwhile; a file too large for the format,
 // or one whose reading fails, is taken out of the pack again.
 Packed PackFile(FILE* out, const std::string& name, std::vector<char>& chunk) {
-  struct stat st;
+  struct stat st, pack;
   if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Packed::Skipped;
+  // A link to the pack (symbolic or hard) is the pack itself, which would grow while
+  // it is copied into itself.
+  if (fstat(fileno(out), &pack) == 0 && st.st_dev == pack.st_dev && st.st_ino == pack.st_ino) {
+    return Packed::Skipped;
+  }
   FILE* in = std::fopen(name.c_str(), "rb");
   if (!in) return Packed::Skipped;
 
