@@ -18,12 +18,15 @@ bool CConsole::Init() { return true; }
 bool CConsole::Deinit() { return true; }
 
 bool CConsole::AddLine(const char* text, unsigned int colour) {
+  // The newest line keeps at most 255 characters. They are taken before the lines move
+  // up, since the text may be one of the console's own lines.
+  ConsoleLine newest;
+  const std::size_t n = text ? strnlen(text, sizeof(newest.text) - 1) : 0;
+  if (n) std::memcpy(newest.text, text, n);
+  newest.text[n] = '\0';
+  newest.colour = colour;
   for (int i = 0; i < 7; ++i) lines[i] = lines[i + 1];
-  // The newest line keeps at most 255 characters.
-  std::size_t n = text ? strnlen(text, sizeof(lines[7].text) - 1) : 0;
-  if (n) std::memcpy(lines[7].text, text, n);
-  lines[7].text[n] = '\0';
-  lines[7].colour = colour;
+  lines[7] = newest;
   return true;
 }
 

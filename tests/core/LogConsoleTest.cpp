@@ -84,3 +84,17 @@ TEST(Console, CutsALongLineTo255Characters) {
   EXPECT_EQ(std::string(console.lines[7].text), text.substr(0, 255));
   EXPECT_EQ(console.lines[7].colour, 255u);
 }
+
+// A game may put one of the console's own lines up again: the new line is that text as
+// it was at the call, whichever entry held it.
+TEST(Console, AddsALineTakenFromItself) {
+  CConsole console;
+  for (int i = 0; i < 8; ++i) console.AddLine(("line " + std::to_string(i)).c_str(), i);
+  for (int entry : {0, 3, 7}) {
+    SCOPED_TRACE(entry);
+    const std::string text = console.lines[entry].text;
+    EXPECT_TRUE(console.AddLine(console.lines[entry].text, 99));
+    EXPECT_EQ(std::string(console.lines[7].text), text);
+    EXPECT_EQ(console.lines[7].colour, 99u);
+  }
+}
