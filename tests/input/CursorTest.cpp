@@ -93,11 +93,13 @@ TEST_F(Cursor, InvalidSurfacesLeaveTheOutputsAlone) {
   CursorAt(1, 1);
   for (int slot : {512, 7, 100000}) {
     int x = -5, y = -6;
-    bool inside = false;
     EXPECT_FALSE(input.GetCursorPosition(&x, &y, slot));
-    EXPECT_FALSE(input.IsCursorOverSurface(&inside, slot));
     EXPECT_EQ(std::make_pair(x, y), std::make_pair(-5, -6));
-    EXPECT_FALSE(inside);
+    for (bool before : {false, true}) {  // neither value is written over
+      bool inside = before;
+      EXPECT_FALSE(input.IsCursorOverSurface(&inside, slot));
+      EXPECT_EQ(inside, before) << slot;
+    }
   }
   bool inside = false;
   EXPECT_TRUE(input.IsCursorOverSurface(&inside, 511));
