@@ -215,5 +215,18 @@ TEST_F(RecordQueue, MovementBeyondOneReadJoinsTheLastMovementButPressesKeepTheir
   EXPECT_EQ(UpdateAt(kStart), (Events{Ev(MouseDown, 0), Ev(MouseMoveX, 6), Ev(MouseMoveY, 3)}));
 }
 
+// Movement that joins a record stops at the ends of the 32-bit range (a wheel event can
+// carry a billion units).
+TEST_F(RecordQueue, JoinedMovementStopsAtTheEndsOfItsRange) {
+  for (int i = 0; i < 16; ++i) Move(platform::kMouseAxisX, 1);
+  for (int i = 0; i < 3; ++i) {
+    Move(platform::kMouseWheel, 1000000000);
+    Move(platform::kMouseAxisY, -1000000000);
+  }
+  Move(platform::kMouseWheel, -5);  // and comes back from there
+  UpdateAt(kStart);
+  EXPECT_EQ(UpdateAt(kStart), (Events{Ev(MouseWheel, INT32_MAX - 5), Ev(MouseMoveY, INT32_MIN)}));
+}
+
 }  // namespace
 }  // namespace vorn_test

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -204,7 +205,9 @@ void InputDevice::Append(uint32_t offset, uint32_t data, uint32_t timestamp) {
   if (axis && bufferSize_ > 0 && static_cast<int>(pending_.size()) >= bufferSize_) {
     for (auto it = pending_.rbegin(); it != pending_.rend() && it->offset <= kMouseWheel; ++it) {
       if (it->offset == offset) {
-        it->data = static_cast<uint32_t>(static_cast<int32_t>(it->data) + static_cast<int32_t>(data));
+        // Summed in 64 bits and kept inside the 32-bit range the movement is read in.
+        const int64_t sum = static_cast<int64_t>(static_cast<int32_t>(it->data)) + static_cast<int32_t>(data);
+        it->data = static_cast<uint32_t>(static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX)));
         return;
       }
     }
