@@ -336,4 +336,19 @@ TEST_F(TextureTest, SixteenBitTexturesHoldConvertedPixels) {
   gs->Clear(0, -1);
   EXPECT_TRUE(gs->DrawTexture(0, 0, 0, 3, 1, -1));
   EXPECT_EQ(Pixel(2, 0), 0xF81Fu);  // magenta is no key in 16 bits
+
+  // A PNG's transparent pixel becomes the key of the 16-bit surface, 0x00FF, and stays
+  // transparent; its opaque magenta is an ordinary colour as in a bitmap file.
+  const Picture p = MakePicture(3, 1, [](int x, int) -> uint32_t { return x == 0 ? 0x0000FF00 : 0x00FF00FF; });
+  ASSERT_TRUE(vorn_test::WritePng("c.png", p, {255, 0, 255}));
+  const CTexture* png = Load(1, "c.png", 3, 1);
+  ASSERT_NE(png, nullptr);
+  EXPECT_EQ(png->surface->PixelAt(0, 0), 0x07E0u);
+  EXPECT_EQ(png->surface->PixelAt(1, 0), 0x00FFu);
+  EXPECT_EQ(png->surface->PixelAt(2, 0), 0xF81Fu);
+  gs->Clear(0x1234, -1);
+  EXPECT_TRUE(gs->DrawTexture(1, 0, 0, 3, 1, -1));
+  EXPECT_EQ(Pixel(0, 0), 0x07E0u);
+  EXPECT_EQ(Pixel(1, 0), 0x1234u);
+  EXPECT_EQ(Pixel(2, 0), 0xF81Fu);
 }
