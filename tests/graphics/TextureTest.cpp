@@ -325,30 +325,32 @@ TEST_F(TextureTest, ALostTextureIsReloadedAtItsNextDraw) {
 
 TEST_F(TextureTest, SixteenBitTexturesHoldConvertedPixels) {
   Start(16);
-  ASSERT_TRUE(vorn_test::WriteBmp("c.bmp", MakePicture(3, 1, [](int x, int) -> uint32_t {
-                                    return x == 0 ? 0x00FF0000 : x == 1 ? 0x0000FF00 : 0x00FF00FF;
-                                  })));
-  const CTexture* t = Load(0, "c.bmp", 3, 1);
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->surface->PixelAt(0, 0), 0xF800u);
-  EXPECT_EQ(t->surface->PixelAt(1, 0), 0x07E0u);
-  EXPECT_EQ(t->surface->PixelAt(2, 0), 0xF81Fu);
-  gs->Clear(0, -1);
-  EXPECT_TRUE(gs->DrawTexture(0, 0, 0, 3, 1, -1));
-  EXPECT_EQ(Pixel(2, 0), 0xF81Fu);  // magenta is no key in 16 bits
-
-  // A PNG's transparent pixel becomes the key of the 16-bit surface, 0x00FF, and stays
-  // transparent; its opaque magenta is an ordinary colour as in a bitmap file.
-  const Picture p = MakePicture(3, 1, [](int x, int) -> uint32_t { return x == 0 ? 0x0000FF00 : 0x00FF00FF; });
+  // Red, green, magenta: in 16 bits magenta is an ordinary colour, not the key. A PNG's
+  // transparent pixel becomes the 16-bit surface's key, 0x00FF, and stays transparent.
+  const Picture p = MakePicture(3, 1, [](int x, int) -> uint32_t {
+    return x == 0 ? 0x00FF0000 : x == 1 ? 0x0000FF00 : 0x00FF00FF;
+  });
+  ASSERT_TRUE(vorn_test::WriteBmp("c.bmp", p));
   ASSERT_TRUE(vorn_test::WritePng("c.png", p, {255, 0, 255}));
-  const CTexture* png = Load(1, "c.png", 3, 1);
-  ASSERT_NE(png, nullptr);
-  EXPECT_EQ(png->surface->PixelAt(0, 0), 0x07E0u);
-  EXPECT_EQ(png->surface->PixelAt(1, 0), 0x00FFu);
-  EXPECT_EQ(png->surface->PixelAt(2, 0), 0xF81Fu);
-  gs->Clear(0x1234, -1);
-  EXPECT_TRUE(gs->DrawTexture(1, 0, 0, 3, 1, -1));
-  EXPECT_EQ(Pixel(0, 0), 0x07E0u);
-  EXPECT_EQ(Pixel(1, 0), 0x1234u);
-  EXPECT_EQ(Pixel(2, 0), 0xF81Fu);
+  const uint32_t kBackground = 0x1234;
+  struct Case {
+    const char* file;
+    uint32_t held[3], drawn[3];
+  };
+  const Case cases[] = {
+      {"c.bmp", {0xF800, 0x07E0, 0xF81F}, {0xF800, 0x07E0, 0xF81F}},
+      {"c.png", {0xF800, 0x00FF, 0xF81F}, {0xF800, kBackground, 0xF81F}},
+  };
+  int slot = 0;
+  for (const Case& c : cases) {
+    const CTexture* t = Load(slot, c.file, 3, 1);
+    ASSERT_NE(t, nullptr) << c.file;
+    gs->Clear(kBackground, -1);
+    EXPECT_TRUE(gs->DrawTexture(slot, 0, 0, 3, 1, -1));
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(t->surface->PixelAt(x, 0), c.held[x]) << c.file << " " << x;
+      EXPECT_EQ(Pixel(x, 0), c.drawn[x]) << c.file << " " << x;
+    }
+    ++slot;
+  }
 }
