@@ -51,7 +51,10 @@ bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
     }
     if (ht < 0) ht = -ht;
     if (w <= 0 || ht <= 0 || w > kMaxSide || ht > kMaxSide || w * ht > kMaxPixels) return false;
-    if (compression == 0 && bpp > 0 && bpp <= 32) {
+    // Plain rows (BI_RGB) and rows under colour masks (BI_BITFIELDS, BI_ALPHABITFIELDS)
+    // are stored uncompressed: all of them must be in the file.
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    if (uncompressed && bpp > 0 && bpp <= 32) {
       const long long stride = ((w * bpp + 31) / 32) * 4;
       if (stride * ht > size) return false;
     }
