@@ -54,7 +54,7 @@ bool CTexture::Reload() {
     graphics::Log("Failed to get surface DC");
     return Discard();
   }
-  const bool copied = canvas->CopyBitmap(*bitmap, width, height);
+  const bool copied = canvas->CopyBitmap(*bitmap, width, height, surface->ColourKey());
   surface->ReleaseDC(canvas);
   return copied || Discard();
 }

@@ -25,8 +25,10 @@ class Canvas {
   void BlendMask(const uint8_t* mask, int maskPitch, int maskWidth, int maskHeight, int x, int y,
                  ColourRef colour, const Rect& clip);
   // Copies the bitmap's top-left width x height pixels to (0, 0), converted to the
-  // canvas's format, clipped to the canvas (step "Canvas.CopyBitmap").
-  bool CopyBitmap(const Bitmap& bitmap, int width, int height);
+  // canvas's format, clipped to the canvas (step "Canvas.CopyBitmap"). Transparent
+  // pixels become the raw colour key of the surface, so that they stay transparent in
+  // either format.
+  bool CopyBitmap(const Bitmap& bitmap, int width, int height, uint32_t colourKey);
 
  private:
   uint8_t* pixels_;

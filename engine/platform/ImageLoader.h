@@ -6,8 +6,11 @@
 namespace Vorn2DEngine::platform {
 
 // A decoded picture: width x height pixels of 0x00RRGGBB, row by row, top row first.
+// A pixel that the file marks transparent holds kTransparent, which is no colour.
 class Bitmap {
  public:
+  static constexpr uint32_t kTransparent = 0xFF000000u;
+
   Bitmap(int width, int height) : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height) {}
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -23,7 +26,7 @@ class ImageLoader {
  public:
   // Reads the file and scales it to width x height, nearest neighbour; a size of 0
   // keeps the image's own size in that direction. Pixels that a PNG marks fully
-  // transparent become the colour key 0x00FF00FF. Null when the file cannot be read
+  // transparent are Bitmap::kTransparent. Null when the file cannot be read
   // or decoded, or the size is negative (step "Image.Load").
   static Bitmap* Load(const char* path, int width, int height);
 };

@@ -145,9 +145,12 @@ TEST_F(GraphicsTest, ClearSelectsItsTargetByTheRule) {
 
 TEST_F(GraphicsTest, EveryDrawingOperationRefusesAnInvalidRenderSurface) {
   Start();
-  gs->Clear(0x010101, -1);
+  ASSERT_TRUE(vorn_test::WriteBmp("t.bmp", vorn_test::MakePicture(2, 2, [](int, int) { return 0x123456u; })));
   char name[260] = "t.bmp";
+  ASSERT_TRUE(gs->LoadTexture(0, name, 2, 2));
+  gs->Clear(0x010101, -1);
   for (int slot : {3, 512, 100000}) {
+    EXPECT_FALSE(gs->DrawTexture(0, 0, 0, 9, 9, slot));
     EXPECT_FALSE(gs->DrawPixel(0, 0, 7, slot));
     EXPECT_FALSE(gs->FillRect(0, 0, 9, 9, 7, slot));
     EXPECT_FALSE(gs->DrawLine(0, 0, 9, 9, 1, 0xFF, slot));
@@ -157,7 +160,6 @@ TEST_F(GraphicsTest, EveryDrawingOperationRefusesAnInvalidRenderSurface) {
     EXPECT_FALSE(gs->DrawVideo(0, 0, 0, 9, 9, slot));
   }
   EXPECT_EQ(Count(0x010101), 800 * 600);
-  (void)name;
 }
 
 TEST_F(GraphicsTest, ViewOffsetsAreTruncatedTowardZero) {

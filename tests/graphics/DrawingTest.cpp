@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "Allocations.h"
 #include "GraphicsTest.h"
+#include "fixtures/Bitmaps.h"
 #include "platform/Canvas.h"
 #include "platform/Text.h"
 #include "video/CVideoStream.h"
@@ -254,6 +256,42 @@ TEST(Font, IsFoundThroughTheFontConfigurationWithASansFallback) {
   EXPECT_GT(font->LineWidth("Hollowmark", 10), 40);
   EXPECT_GE(font->LineHeight(), 18);
   EXPECT_LE(font->LineHeight(), 30);
+}
+
+// --- frames -----------------------------------------------------------------------------
+
+// A frame drawn again allocates nothing: every call of a game's frame loop runs here.
+TEST_F(GraphicsTest, AFrameDrawnAgainAllocatesNothing) {
+  Start();
+  ASSERT_TRUE(vorn_test::WriteBmp("tile.bmp", vorn_test::MakePicture(8, 8, [](int x, int y) -> uint32_t {
+                                    return x == y ? 0x00FF00FF : 0x00102030u * static_cast<uint32_t>(x + 1);
+                                  })));
+  char name[260] = "tile.bmp";
+  ASSERT_TRUE(gs->LoadTexture(0, name, 8, 8));
+  MakeRenderSurface(0, 200, 100);
+  auto frame = [&] {
+    gs->Clear(0x00203040, -1);
+    gs->Clear(0x00FF00FF, 0);
+    for (int i = 0; i < 10; ++i) {
+      gs->DrawTexture(0, 30 * i, 40, 8, 8, -1);
+      gs->DrawTexture(0, 30 * i, 60, 19, 13, 0);
+    }
+    gs->FillRect(5, 5, 50, 20, 0x00FFFFFF, -1);
+    gs->DrawPixel(3, 3, 0x00FFFFFF, 0);
+    gs->DrawLine(10, 300, 790, 500, 3, 0x0000FFFF, -1);
+    gs->DrawLine(0, 0, 100, 50, 1, 0x0000FFFF, 0);
+    gs->DrawText(kLongText, 400, 200, 0x00FFFFFF, true, -1);
+    gs->DrawText(kLongText, 20, 400, 0x00FFFFFF, false, -1);
+    gs->DrawText("Score: 1200 of a long score line", 0, 0, 0x00FFFFFF, false, 0);
+    gs->DrawTextInBox("A button with a long caption", 100, 100, 81, 30, 0x00FFFFFF, -1);
+    gs->DrawRenderSurface(0);
+    gs->Flip();
+  };
+  frame();
+  const long long before = vorn_test::AllocationsOnThisThread();
+  frame();
+  EXPECT_EQ(vorn_test::AllocationsOnThisThread() - before, 0);
+  EXPECT_GT(Count(0x00FFFFFF), 1000);  // the frame really was drawn
 }
 
 // --- operations that forward to other subsystems ----------------------------------------

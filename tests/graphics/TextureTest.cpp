@@ -1,5 +1,6 @@
 // Textures: bitmap files of every kind the tests write, scaling, the slot rules, every
 // failure with its log line, reloading after a loss, and drawing with the colour key.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "fixtures/Bitmaps.h"
 #include "fixtures/PackFiles.h"
 #include "packs/CPackManager.h"
+#include "platform/ImageLoader.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;
@@ -26,6 +28,15 @@ Picture Quadrants(int w, int h) {
     if (x == 1 && y == 1) return 0x00FF00FF;
     if (y < h / 2) return x < w / 2 ? 0x00102030 : 0x00405060;
     return x < w / 2 ? 0x00708090 : 0x00A0B0C0;
+  });
+}
+
+// Colours whose 5-bit red and blue come back exactly from 16 bits (SDL widens a full
+// 6-bit green to 0xFE), the key among them.
+Picture Primaries(int w, int h) {
+  return MakePicture(w, h, [](int x, int y) -> uint32_t {
+    const uint32_t colours[] = {0x00FF0000, 0x00000000, 0x000000FF, 0x00FF00FF};
+    return colours[(x + 2 * y) % 4];
   });
 }
 
@@ -73,6 +84,8 @@ TEST_F(TextureTest, LoadsBitmapsOfEveryDepthAndLayout) {
       {"24 bits", {24, false, false}, Gradient(7, 5)},
       {"24 bits top-down", {24, true, false}, Gradient(6, 4)},
       {"32 bits", {32, false, false}, Gradient(5, 6)},
+      {"16 bits 5/6/5", {16, false, false, true}, Primaries(7, 3)},
+      {"32 bits with masks", {32, false, false, true}, Gradient(5, 4)},
       {"32 bits top-down", {32, true, false}, Quadrants(8, 8)},
   };
   int slot = 0;
@@ -205,6 +218,32 @@ TEST_F(TextureTest, NotABitmapOrADamagedOneIsRefused) {
   }
 }
 
+// A header declaring more rows than the file holds is refused before the decoder is
+// asked, so a small damaged file never makes it allocate the declared picture.
+TEST(ImageLoader, RowsBeyondTheFileAreRefusedBeforeDecoding) {
+  struct Case {
+    const char* name;
+    BmpOptions options;
+  };
+  const Case cases[] = {
+      {"24 bits", {24}},
+      {"32 bits with masks", {32, false, false, true}},
+      {"16 bits 5/6/5", {16, false, false, true}},
+  };
+  for (const Case& c : cases) {
+    BmpOptions damaged = c.options;
+    damaged.declaredWidth = damaged.declaredHeight = 8192;
+    ASSERT_TRUE(vorn_test::WriteBmp("damaged.bmp", Primaries(2, 2), damaged));
+    SDL_ClearError();
+    EXPECT_EQ(std::unique_ptr<platform::Bitmap>(platform::ImageLoader::Load("damaged.bmp", 4, 4)), nullptr)
+        << c.name;
+    EXPECT_STREQ(SDL_GetError(), "") << c.name << ": the decoder was asked";
+    ASSERT_TRUE(vorn_test::WriteBmp("whole.bmp", Primaries(2, 2), c.options));
+    EXPECT_NE(std::unique_ptr<platform::Bitmap>(platform::ImageLoader::Load("whole.bmp", 4, 4)), nullptr)
+        << c.name;
+  }
+}
+
 TEST_F(TextureTest, AMissingFileIsReportedUnderTheUpperCasedName) {
   Start();
   char name[260] = "gfx/hero.bmp";
@@ -325,15 +364,32 @@ TEST_F(TextureTest, ALostTextureIsReloadedAtItsNextDraw) {
 
 TEST_F(TextureTest, SixteenBitTexturesHoldConvertedPixels) {
   Start(16);
-  ASSERT_TRUE(vorn_test::WriteBmp("c.bmp", MakePicture(3, 1, [](int x, int) -> uint32_t {
-                                    return x == 0 ? 0x00FF0000 : x == 1 ? 0x0000FF00 : 0x00FF00FF;
-                                  })));
-  const CTexture* t = Load(0, "c.bmp", 3, 1);
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->surface->PixelAt(0, 0), 0xF800u);
-  EXPECT_EQ(t->surface->PixelAt(1, 0), 0x07E0u);
-  EXPECT_EQ(t->surface->PixelAt(2, 0), 0xF81Fu);
-  gs->Clear(0, -1);
-  EXPECT_TRUE(gs->DrawTexture(0, 0, 0, 3, 1, -1));
-  EXPECT_EQ(Pixel(2, 0), 0xF81Fu);  // magenta is no key in 16 bits
+  // Red, green, magenta: in 16 bits magenta is an ordinary colour, not the key. A PNG's
+  // transparent pixel becomes the 16-bit surface's key, 0x00FF, and stays transparent.
+  const Picture p = MakePicture(3, 1, [](int x, int) -> uint32_t {
+    return x == 0 ? 0x00FF0000 : x == 1 ? 0x0000FF00 : 0x00FF00FF;
+  });
+  ASSERT_TRUE(vorn_test::WriteBmp("c.bmp", p));
+  ASSERT_TRUE(vorn_test::WritePng("c.png", p, {255, 0, 255}));
+  const uint32_t kBackground = 0x1234;
+  struct Case {
+    const char* file;
+    uint32_t held[3], drawn[3];
+  };
+  const Case cases[] = {
+      {"c.bmp", {0xF800, 0x07E0, 0xF81F}, {0xF800, 0x07E0, 0xF81F}},
+      {"c.png", {0xF800, 0x00FF, 0xF81F}, {0xF800, kBackground, 0xF81F}},
+  };
+  int slot = 0;
+  for (const Case& c : cases) {
+    const CTexture* t = Load(slot, c.file, 3, 1);
+    ASSERT_NE(t, nullptr) << c.file;
+    gs->Clear(kBackground, -1);
+    EXPECT_TRUE(gs->DrawTexture(slot, 0, 0, 3, 1, -1));
+    for (int x = 0; x < 3; ++x) {
+      EXPECT_EQ(t->surface->PixelAt(x, 0), c.held[x]) << c.file << " " << x;
+      EXPECT_EQ(Pixel(x, 0), c.drawn[x]) << c.file << " " << x;
+    }
+    ++slot;
+  }
 }

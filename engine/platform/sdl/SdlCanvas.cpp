@@ -64,19 +64,22 @@ void Canvas::BlendMask(const uint8_t* mask, int maskPitch, int maskWidth, int ma
   }
 }
 
-bool Canvas::CopyBitmap(const Bitmap& bitmap, int width, int height) {
+bool Canvas::CopyBitmap(const Bitmap& bitmap, int width, int height, uint32_t colourKey) {
   if (ShouldFail("Canvas.CopyBitmap")) return false;
   const int w = std::min({width, width_, bitmap.Width()});
   const int h = std::min({height, height_, bitmap.Height()});
   for (int y = 0; y < h; ++y) {
     const uint32_t* s = bitmap.Row(y);
     if (format_ == PixelFormat::XRGB8888) {
-      std::copy(s, s + w, reinterpret_cast<uint32_t*>(Row(y)));
+      uint32_t* d = reinterpret_cast<uint32_t*>(Row(y));
+      for (int x = 0; x < w; ++x) d[x] = s[x] == Bitmap::kTransparent ? colourKey : s[x];
     } else {
       uint16_t* d = reinterpret_cast<uint16_t*>(Row(y));
       for (int x = 0; x < w; ++x) {
         const uint32_t p = s[x];
-        d[x] = static_cast<uint16_t>(((p >> 19) & 31) << 11 | ((p >> 10) & 63) << 5 | ((p >> 3) & 31));
+        d[x] = p == Bitmap::kTransparent
+                   ? static_cast<uint16_t>(colourKey)
+                   : static_cast<uint16_t>(((p >> 19) & 31) << 11 | ((p >> 10) & 63) << 5 | ((p >> 3) & 31));
       }
     }
   }

@@ -322,13 +322,16 @@ Canvas* Surface::GetDC() {
   if (ShouldFail("Surface.GetDC")) return nullptr;
   if (IsLost()) return nullptr;
   SurfaceMemory& m = Memory();
-  canvas_ = std::make_unique<Canvas>(m.data, m.pitch, m.width, m.height, m.format);
+  // The context is made once and pointed at the current memory at each call, so that
+  // drawing text and lines every frame allocates nothing.
+  if (canvas_)
+    *canvas_ = Canvas(m.data, m.pitch, m.width, m.height, m.format);
+  else
+    canvas_ = std::make_unique<Canvas>(m.data, m.pitch, m.width, m.height, m.format);
   return canvas_.get();
 }
 
-void Surface::ReleaseDC(Canvas* canvas) {
-  if (canvas == canvas_.get()) canvas_.reset();
-}
+void Surface::ReleaseDC(Canvas*) {}
 
 // --- Display -----------------------------------------------------------------------
 

@@ -51,7 +51,10 @@ bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
     }
     if (ht < 0) ht = -ht;
     if (w <= 0 || ht <= 0 || w > kMaxSide || ht > kMaxSide || w * ht > kMaxPixels) return false;
-    if (compression == 0 && bpp > 0 && bpp <= 32) {
+    // Plain rows (BI_RGB) and rows under colour masks (BI_BITFIELDS, BI_ALPHABITFIELDS)
+    // are stored uncompressed: all of them must be in the file.
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    if (uncompressed && bpp > 0 && bpp <= 32) {
       const long long stride = ((w * bpp + 31) / 32) * 4;
       if (stride * ht > size) return false;
     }
@@ -81,8 +84,8 @@ Bitmap* ImageLoader::Load(const char* path, int width, int height) {
   if (!argb) return nullptr;
   const int sw = argb->w, sh = argb->h;
   const int w = width ? width : sw, h = height ? height : sh;
-  // In a PNG a pixel of alpha 0 (or of its transparent palette entry) becomes the
-  // engine's colour key. A bitmap file's fourth byte is not transparency.
+  // In a PNG a pixel of alpha 0 (or of its transparent palette entry) is transparent.
+  // A bitmap file's fourth byte is not transparency.
   const bool keyed = !bitmapFile;
   if (static_cast<long long>(w) * h > (1LL << 28)) return nullptr;
   Bitmap* bitmap = new (std::nothrow) Bitmap(w, h);
@@ -98,7 +101,7 @@ Bitmap* ImageLoader::Load(const char* path, int width, int height) {
     uint32_t* d = bitmap->Row(y);
     for (int x = 0; x < w; ++x) {
       const uint32_t p = s[columns[x]];
-      d[x] = keyed && (p >> 24) == 0 ? 0x00FF00FFu : (p & 0x00FFFFFFu);
+      d[x] = keyed && (p >> 24) == 0 ? Bitmap::kTransparent : (p & 0x00FFFFFFu);
     }
   }
   if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());

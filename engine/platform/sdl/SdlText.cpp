@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace {
 // The free sans face that is always installed with the engine's dependencies.
 constexpr const char* kLastResortFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr size_t kCachedLines = 512;
+constexpr size_t kCachedWidths = 4096;
 
 // A line of text as coverage: one byte per pixel.
 struct RenderedLine {
@@ -58,7 +60,11 @@ struct FontFace {
   TTF_Font* font = nullptr;
   std::string path;
   int lineHeight = 0;
+  // Text drawn every frame is measured and rendered once: the layouts look their
+  // pieces up here, through a key buffer that keeps its memory from call to call.
   std::unordered_map<std::string, RenderedLine> cache;
+  std::unordered_map<std::string, int> widths;
+  std::string key;
 
   ~FontFace() {
     if (font) {
@@ -79,20 +85,26 @@ struct FontFace {
     return true;
   }
 
-  int Width(const std::string& text) {
+  int Width(std::string_view text) {
     if (text.empty()) return 0;
+    key.assign(text);
+    auto it = widths.find(key);
+    if (it != widths.end()) return it->second;
     int w = 0, h = 0;
-    if (TTF_SizeText(font, text.c_str(), &w, &h) != 0) return 0;
+    if (TTF_SizeText(font, key.c_str(), &w, &h) != 0) w = 0;
+    if (widths.size() >= kCachedWidths) widths.clear();
+    widths.emplace(key, w);
     return w;
   }
 
-  const RenderedLine& Render(const std::string& text) {
-    auto it = cache.find(text);
+  const RenderedLine& Render(std::string_view text) {
+    key.assign(text);
+    auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     if (cache.size() >= kCachedLines) cache.clear();
-    RenderedLine& line = cache[text];
+    RenderedLine& line = cache[key];
     if (text.empty()) return line;
-    SDL_Surface* s = TTF_RenderText_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* s = TTF_RenderText_Blended(font, key.c_str(), SDL_Color{255, 255, 255, 255});
     if (!s) return line;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(s);
@@ -109,7 +121,7 @@ struct FontFace {
     return line;
   }
 
-  void Draw(Canvas& canvas, const std::string& text, int x, int y, ColourRef colour, const Rect& clip) {
+  void Draw(Canvas& canvas, std::string_view text, int x, int y, ColourRef colour, const Rect& clip) {
     const RenderedLine& line = Render(text);
     if (line.coverage.empty()) return;
     canvas.BlendMask(line.coverage.data(), line.width, line.width, line.height, x, y, colour, clip);
@@ -141,7 +153,9 @@ Font* Font::Create(const char* family, int height, int weight) {
   return font;
 }
 
-int Font::LineWidth(const char* text, int length) { return face_->Width(std::string(text, static_cast<size_t>(length))); }
+int Font::LineWidth(const char* text, int length) {
+  return face_->Width(std::string_view(text, static_cast<size_t>(length)));
+}
 int Font::LineHeight() const { return face_->lineHeight; }
 const char* Font::FacePath() const { return face_->path.c_str(); }
 
@@ -150,7 +164,7 @@ void Font::DrawWrapped(Canvas& canvas, const char* text, const Rect& layout, boo
   const Rect clip = layout;
   const int maxWidth = layout.right - layout.left;
   long long y = layout.top;
-  auto emit = [&](const std::string& line) {
+  auto emit = [&](std::string_view line) {
     if (y < layout.bottom && y + face_->lineHeight > std::max(layout.top, 0)) {
       int x = layout.left;
       if (centred) x = layout.left + (maxWidth - face_->Width(line)) / 2;
@@ -159,13 +173,13 @@ void Font::DrawWrapped(Canvas& canvas, const char* text, const Rect& layout, boo
     y += face_->lineHeight;
   };
 
-  const std::string all(text);
+  const std::string_view all(text);
   size_t start = 0;
   while (start <= all.size() && y < layout.bottom) {
     size_t end = all.find('\n', start);
-    if (end == std::string::npos) end = all.size();
-    std::string paragraph = all.substr(start, end - start);
-    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view paragraph = all.substr(start, end - start);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
     start = end + 1;
 
     // Lines break after the last whole word that fits; a word wider than the
@@ -185,8 +199,8 @@ void Font::DrawWrapped(Canvas& canvas, const char* text, const Rect& layout, boo
         j = k;
         if (k >= paragraph.size()) break;
       }
-      std::string line = paragraph.substr(lineStart, lineEnd - lineStart);
-      while (!line.empty() && line.back() == ' ') line.pop_back();
+      std::string_view line = paragraph.substr(lineStart, lineEnd - lineStart);
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
       emit(line);
       i = lineEnd;
       while (i < paragraph.size() && paragraph[i] == ' ') ++i;
@@ -197,7 +211,7 @@ void Font::DrawWrapped(Canvas& canvas, const char* text, const Rect& layout, boo
 
 void Font::DrawLineAt(Canvas& canvas, const char* text, int x, int y, ColourRef colour) {
   if (!text || !*text) return;
-  const std::string line(text);
+  const std::string_view line(text);
   const Rect clip{0, 0, canvas.Width(), canvas.Height()};
   face_->Draw(canvas, line, static_cast<int>(x - face_->Width(line) / 2), y, colour, clip);
 }

@@ -1,0 +1,12 @@
+#pragma once
+// Counts the heap allocations made on the calling thread, so that a test can check that
+// a frame's drawing allocates nothing once it has run before.
+
+namespace vorn_test {
+
+// Allocations made on this thread since the program started. Under AddressSanitizer
+// every allocation counts (libraries' malloc included); otherwise those through C++'s
+// operator new.
+long long AllocationsOnThisThread();
+
+}  // namespace vorn_test
