@@ -186,8 +186,11 @@ bool SoundBuffer::Lock(uint32_t offset, uint32_t bytes, Region* first, Region* s
 
 bool SoundBuffer::Unlock(const Region& first, const Region& second) {
   if (ShouldFail("SoundBuffer.Unlock")) return false;
-  if (!device_ || !locked_ || first.data != staging_.get() || first.bytes + second.bytes != stagingBytes_ ||
-      (second.bytes != 0 && second.data != staging_.get() + first.bytes))
+  // The parts must be those of the lock: the first runs up to the end of the memory at
+  // most, the second holds the rest from the start.
+  const uint32_t firstBytes = std::min(stagingBytes_, size_ - lockOffset_);
+  if (!device_ || !locked_ || first.data != staging_.get() || first.bytes != firstBytes ||
+      second.bytes != stagingBytes_ - firstBytes || (second.bytes != 0 && second.data != staging_.get() + firstBytes))
     return false;
   {
     std::unique_lock<std::mutex> lock(device_->mutex_);

@@ -107,13 +107,17 @@ bool CMusicStream::Update() {
   uint32_t cursor = 0;
   if (!buffer->GetPosition(&cursor)) return false;
   const int current = cursor >= kHalfBytes ? 1 : 0;
+  // Whether this update stops the buffer at the end of the track while it plays.
+  bool stoppedPlaying = false;
+  auto stopAtEnd = [&] {
+    stoppedPlaying = sound_status::IsPlaying(buffer);
+    buffer->Stop();
+    ended = true;
+  };
 
   if (current != lastHalf) {
     // The cursor has left the half that held the end: all of the track has been heard.
-    if (stopPending && !ended) {
-      buffer->Stop();
-      ended = true;
-    }
+    if (stopPending && !ended) stopAtEnd();
     platform::SoundBuffer::Region first, second;
     if (!buffer->Lock(static_cast<uint32_t>(lastHalf) * kHalfBytes, kHalfBytes, &first, &second, true)) {
       return false;
@@ -124,11 +128,14 @@ bool CMusicStream::Update() {
     NoteCursorHalf(current);
   }
   // The cursor has reached the last decoded sample.
-  if (stopPending && !ended && current == EndHalf() && cursor >= endOffset) {
-    buffer->Stop();
-    ended = true;
-  }
+  if (stopPending && !ended && current == EndHalf() && cursor >= endOffset) stopAtEnd();
 
+  if (stoppedPlaying && playing == 0) {
+    // Played from PlayMusic (or a resume) to its end before any update saw it playing:
+    // this update found it playing and stopped it, so it raises both events.
+    sound_status::ReportStartAndEnd(this, slot);
+    return true;
+  }
   return sound_status::Report(buffer, &playing, this, slot);
 }
 

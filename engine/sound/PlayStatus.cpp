@@ -20,6 +20,11 @@ CSoundSystem* RootSoundSystem() {
   return root ? root->GetSoundSystem() : nullptr;
 }
 
+int MusicSlot(const CMusicStream* stream, int ownSlot) {
+  CSoundSystem* system = RootSoundSystem();
+  return system ? SlotIn(system->music, stream, ownSlot) : ownSlot;
+}
+
 // `slotOf` is only asked when an event is raised.
 template <typename SlotOf>
 bool Compare(platform::SoundBuffer* buffer, unsigned char* flag, EventType started, EventType finished,
@@ -52,10 +57,13 @@ bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuff
 }
 
 bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CMusicStream* stream, int ownSlot) {
-  return Compare(buffer, flag, MusicStarted, MusicFinished, [&] {
-    CSoundSystem* system = RootSoundSystem();
-    return system ? SlotIn(system->music, stream, ownSlot) : ownSlot;
-  });
+  return Compare(buffer, flag, MusicStarted, MusicFinished, [&] { return MusicSlot(stream, ownSlot); });
+}
+
+void ReportStartAndEnd(const CMusicStream* stream, int ownSlot) {
+  const int slot = MusicSlot(stream, ownSlot);
+  RaiseEvent(MusicStarted, slot, 0);
+  RaiseEvent(MusicFinished, slot, 0);
 }
 
 }  // namespace Vorn2DEngine::sound_status

@@ -16,4 +16,8 @@ bool IsPlaying(platform::SoundBuffer* buffer);
 bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot);
 bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CMusicStream* stream, int ownSlot);
 
+// Raises MusicStarted and then MusicFinished for a stream that played from its start to
+// its end between two updates. Nothing of the stream is touched after the first event.
+void ReportStartAndEnd(const CMusicStream* stream, int ownSlot);
+
 }  // namespace Vorn2DEngine::sound_status

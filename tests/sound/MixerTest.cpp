@@ -200,6 +200,21 @@ TEST_F(MixerTest, LocksOutsideTheBufferOrTwiceAreRefused) {
   EXPECT_FALSE(b->Unlock(wrong, second));
   EXPECT_TRUE(b->Unlock(first, second));
   EXPECT_FALSE(b->Unlock(first, second));  // not locked any more
+
+  // A wrapped lock (200 bytes at the end, 200 at the start) is handed back only in the
+  // parts it was given: the same bytes split otherwise would land outside the buffer
+  // or in the wrong place.
+  struct Split {
+    uint32_t firstBytes;
+  };
+  for (const Split& s : {Split{400}, Split{100}, Split{300}, Split{0}}) {
+    ASSERT_TRUE(b->Lock(800, 400, &first, &second));
+    const SoundBuffer::Region otherFirst{first.data, s.firstBytes};
+    const SoundBuffer::Region otherSecond =
+        s.firstBytes < 400 ? SoundBuffer::Region{first.data + s.firstBytes, 400 - s.firstBytes} : SoundBuffer::Region{};
+    EXPECT_FALSE(b->Unlock(otherFirst, otherSecond)) << s.firstBytes;
+    EXPECT_TRUE(b->Unlock(first, second)) << s.firstBytes;
+  }
 }
 
 TEST_F(MixerTest, EightBitMono11025IsResampledWithoutDrift) {

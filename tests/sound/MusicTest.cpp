@@ -129,7 +129,8 @@ TEST_P(MusicToTheEnd, IsHeardWholeThenFinishesOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, MusicToTheEnd,
-                         ::testing::Values(Track{30000, false},                          // shorter than one half
+                         ::testing::Values(Track{500, false},                            // shorter than a frame of the game
+                                           Track{30000, false},                          // shorter than one half
                                            Track{30000, true},                           // the loop flag changes nothing
                                            Track{long(kHalfFrames), false},              // exactly one half
                                            Track{long(2 * kHalfFrames), false},          // exactly the whole buffer
@@ -204,6 +205,31 @@ TEST_F(Music, StopPausesWithoutEventsAndPlayResumes) {
   EXPECT_EQ(timed[1].event, (Event{31, 3, 0}));  // playing again is a start
   EXPECT_EQ(timed[1].at, 151000u);
   EXPECT_EQ(timed[2].event, (Event{32, 3, 0}));
+}
+
+TEST_F(Music, TheUpdateAfterTheEndRaisesOnlyWhatTheGameDidNotStop) {
+  WriteOgg("a.ogg", 30000);
+  WriteOgg("b.ogg", 30000);
+  ASSERT_TRUE(sound->LoadMusic(1, Name("a.ogg")));
+  ASSERT_TRUE(sound->LoadMusic(2, Name("b.ogg")));
+  ASSERT_TRUE(sound->PlayMusic(1, false));
+  ASSERT_TRUE(sound->PlayMusic(2, false));
+  Run(29800, 1000);
+  ASSERT_EQ(timed.size(), 2u);  // both started
+  timed.clear();
+
+  // 1 is stopped and resumed with less than a frame of it left: the next update, which
+  // finds it at its end, raises its start and its end. 2 plays past its end and the game
+  // stops it before the update: nothing is raised for it.
+  ASSERT_TRUE(sound->StopMusic(1));
+  ASSERT_TRUE(sound->PlayMusic(1, false));
+  Render(500);
+  ASSERT_TRUE(sound->StopMusic(2));
+  sound->Update();
+  EXPECT_EQ(TakeEvents(), (std::vector<Event>{{31, 1, 0}, {32, 1, 0}}));
+  EXPECT_FALSE(Playing(1));
+  Run(5000);
+  EXPECT_TRUE(timed.empty());
 }
 
 TEST_F(Music, ADecodingErrorEndsTheFillWithSilence) {
