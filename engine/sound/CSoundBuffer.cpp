@@ -18,8 +18,12 @@ CSoundBuffer::~CSoundBuffer() {
 bool CSoundBuffer::Play(bool loop) {
   playing = 0;
   if (!buffer || !buffer->Play(loop)) return false;
-  if (!UpdateStatus()) return false;  // raises SoundStarted: the flag is 0 and it plays
-  playing = 1;
+  // The status read raises SoundStarted while the sound plays (its flag is 0), after
+  // setting the flag. The game's handler of that event may delete this sound, so it is
+  // not touched again once the event was raised.
+  bool raised = false;
+  if (!sound_status::Report(buffer, &playing, this, slot, &raised)) return false;
+  if (!raised) playing = 1;
   return true;
 }
 

@@ -26,19 +26,19 @@ int MusicSlot(const CMusicStream* stream, int ownSlot) {
 }
 
 // `slotOf` is only asked when an event is raised.
+// Nothing of the object is touched once its event was raised: the game's handler may
+// delete it. `raised` tells the caller whether that happened.
 template <typename SlotOf>
 bool Compare(platform::SoundBuffer* buffer, unsigned char* flag, EventType started, EventType finished,
-             SlotOf slotOf) {
+             SlotOf slotOf, bool* raised) {
+  if (raised) *raised = false;
   platform::SoundBuffer::State state;
   if (!buffer || !buffer->GetStatus(&state)) return false;
   const bool playing = state != platform::SoundBuffer::State::Stopped;
-  if (playing && *flag == 0) {
-    *flag = 1;
-    RaiseEvent(started, slotOf(), 0);
-  } else if (!playing && *flag == 1) {
-    *flag = 0;
-    RaiseEvent(finished, slotOf(), 0);
-  }
+  if (playing == (*flag != 0)) return true;
+  *flag = playing ? 1 : 0;
+  if (raised) *raised = true;
+  RaiseEvent(playing ? started : finished, slotOf(), 0);
   return true;
 }
 
@@ -49,15 +49,20 @@ bool IsPlaying(platform::SoundBuffer* buffer) {
   return buffer && buffer->GetStatus(&state) && state != platform::SoundBuffer::State::Stopped;
 }
 
-bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot) {
-  return Compare(buffer, flag, SoundStarted, SoundFinished, [&] {
-    CSoundSystem* system = RootSoundSystem();
-    return system ? SlotIn(system->sounds, sound, ownSlot) : ownSlot;
-  });
+bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot,
+            bool* raised) {
+  return Compare(
+      buffer, flag, SoundStarted, SoundFinished,
+      [&] {
+        CSoundSystem* system = RootSoundSystem();
+        return system ? SlotIn(system->sounds, sound, ownSlot) : ownSlot;
+      },
+      raised);
 }
 
 bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CMusicStream* stream, int ownSlot) {
-  return Compare(buffer, flag, MusicStarted, MusicFinished, [&] { return MusicSlot(stream, ownSlot); });
+  return Compare(
+      buffer, flag, MusicStarted, MusicFinished, [&] { return MusicSlot(stream, ownSlot); }, nullptr);
 }
 
 void ReportStartAndEnd(const CMusicStream* stream, int ownSlot) {

@@ -12,8 +12,11 @@ bool IsPlaying(platform::SoundBuffer* buffer);
 // Reads the buffer's status (false when that fails) and compares it with the playing
 // flag: playing while the flag is 0 sets it and raises `started`, not playing while it
 // is 1 clears it and raises `finished`, for the slot of the root's table that holds the
-// object (`ownSlot` when the root's sound system does not hold it).
-bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot);
+// object (`ownSlot` when the root's sound system does not hold it). Nothing of the
+// object is touched after its event, which the game's handler may delete; `raised`, when
+// given, tells whether an event was raised.
+bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot,
+            bool* raised = nullptr);
 bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CMusicStream* stream, int ownSlot);
 
 // Raises MusicStarted and then MusicFinished for a stream that played from its start to

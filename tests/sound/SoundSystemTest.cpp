@@ -123,6 +123,19 @@ TEST_F(SoundEffects, SoundStartedDuringPlayAndSoundFinishedOnceAtTheEnd) {
   EXPECT_EQ(TakeEvents(), (std::vector<Event>{{21, 4, 0}, {22, 4, 0}}));
 }
 
+// A game may delete a sound from its handler of that sound's start.
+TEST_F(SoundEffects, AHandlerMayDeleteTheSoundWhoseStartItReceives) {
+  ASSERT_TRUE(sound->LoadSound(6, Name("short.wav")));
+  root->eventCallback = [](int type, int a, int) {
+    vorn_test::RecordEvent(type, a, 0);
+    if (type == 21) Vorn2DEngine::GetRoot()->GetSoundSystem()->DeleteSound(a);
+  };
+  EXPECT_TRUE(sound->PlaySound(6, false));
+  EXPECT_FALSE(sound->IsValidSound(6));
+  PlayFrames(2000);
+  EXPECT_EQ(TakeEvents(), (std::vector<Event>{{21, 6, 0}}));
+}
+
 TEST_F(SoundEffects, LoopingSoundKeepsPlayingWithoutFinishing) {
   ASSERT_TRUE(sound->LoadSound(1, Name("short.wav")));
   ASSERT_TRUE(sound->PlaySound(1, true));
