@@ -204,17 +204,25 @@ bool CInputSystem::Init() {
 bool CInputSystem::Update() {
   platform::GetCursorPosition(&cursorX, &cursorY);
 
+  // The records of one update live on the stack; only a queue depth a game raised far
+  // beyond the usual 16 takes them from the heap.
   const int capacity = bufferSize > 0 ? bufferSize : 0;
-  std::unique_ptr<InputRecord[]> records(new (std::nothrow) InputRecord[capacity > 0 ? capacity : 1]);
-  if (!records) return false;
+  InputRecord local[64];
+  std::unique_ptr<InputRecord[]> heap;
+  InputRecord* records = local;
+  if (capacity > 64) {
+    heap.reset(new (std::nothrow) InputRecord[capacity]);
+    if (!heap) return false;
+    records = heap.get();
+  }
 
   int count = 0;
-  if (!ReadRecords(keyboard, records.get(), capacity, &count)) return false;
+  if (!ReadRecords(keyboard, records, capacity, &count)) return false;
   for (int i = 0; i < count; ++i) HandleKeyRecord(records[i]);
 
   RepeatKey();
 
-  if (!ReadRecords(mouse, records.get(), capacity, &count)) return false;
+  if (!ReadRecords(mouse, records, capacity, &count)) return false;
   for (int i = 0; i < count; ++i) HandleMouseRecord(records[i]);
   return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
-#include <deque>
+#include <cstddef>
+#include <vector>
 
 #include "../core/Types.h"
 
@@ -18,6 +19,26 @@ struct InputRecord {
 };
 
 enum class InputDeviceKind { Keyboard, Mouse };
+
+// The records waiting on a device, oldest first. It keeps its memory: it grows only
+// when it is full, so a running game queues and reads records without allocating.
+class RecordQueue {
+ public:
+  size_t size() const { return count_; }
+  const InputRecord& front() const { return slots_[head_]; }
+  void pop_front() {
+    head_ = (head_ + 1) % slots_.size();
+    --count_;
+  }
+  void push_back(const InputRecord& record);
+  // The record `i` places before the newest one (0: the newest).
+  InputRecord& fromBack(size_t i) { return slots_[(head_ + count_ - 1 - i) % slots_.size()]; }
+
+ private:
+  std::vector<InputRecord> slots_;
+  size_t head_ = 0;
+  size_t count_ = 0;
+};
 
 // Mouse record offsets.
 enum : uint32_t {
@@ -83,7 +104,7 @@ class InputDevice {
   bool acquired_ = false;
   bool listening_ = false;
   int bufferSize_ = 0;
-  std::deque<InputRecord> pending_;
+  RecordQueue pending_;
   uint8_t state_[256] = {};
   float wheelRemainder_ = 0.0f;  // part of a wheel unit not yet delivered
 };

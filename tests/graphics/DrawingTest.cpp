@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "Allocations.h"
+#include "support/Allocations.h"
 #include "GraphicsTest.h"
 #include "fixtures/Bitmaps.h"
 #include "platform/Canvas.h"

@@ -196,6 +196,17 @@ void InputDevice::Feed(uint32_t offset, uint32_t data, uint32_t timestamp) {
   if (acquired_) Append(offset, data, timestamp);
 }
 
+void RecordQueue::push_back(const InputRecord& record) {
+  if (count_ == slots_.size()) {
+    std::vector<InputRecord> larger(slots_.empty() ? 32 : 2 * slots_.size());
+    for (size_t i = 0; i < count_; ++i) larger[i] = slots_[(head_ + i) % slots_.size()];
+    slots_.swap(larger);
+    head_ = 0;
+  }
+  slots_[(head_ + count_) % slots_.size()] = record;
+  ++count_;
+}
+
 void InputDevice::Append(uint32_t offset, uint32_t data, uint32_t timestamp) {
   // Once more records wait than the next read takes, movement joins the movement
   // records at the end of the queue instead of lengthening it, so that a fast mouse
@@ -203,7 +214,8 @@ void InputDevice::Append(uint32_t offset, uint32_t data, uint32_t timestamp) {
   // and releases always get records of their own.
   const bool axis = kind_ == InputDeviceKind::Mouse && offset <= kMouseWheel;
   if (axis && bufferSize_ > 0 && static_cast<int>(pending_.size()) >= bufferSize_) {
-    for (auto it = pending_.rbegin(); it != pending_.rend() && it->offset <= kMouseWheel; ++it) {
+    for (size_t i = 0; i < pending_.size() && pending_.fromBack(i).offset <= kMouseWheel; ++i) {
+      InputRecord* it = &pending_.fromBack(i);
       if (it->offset == offset) {
         // Summed in 64 bits and kept inside the 32-bit range the movement is read in.
         const int64_t sum = static_cast<int64_t>(static_cast<int32_t>(it->data)) + static_cast<int32_t>(data);

@@ -9,4 +9,7 @@ namespace vorn_test {
 // operator new.
 long long AllocationsOnThisThread();
 
+// True where the count takes in the libraries' malloc too (under AddressSanitizer).
+bool AllocationsCountLibraries();
+
 }  // namespace vorn_test

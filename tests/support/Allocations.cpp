@@ -40,4 +40,11 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace vorn_test {
 long long AllocationsOnThisThread() { return g_allocations; }
+bool AllocationsCountLibraries() {
+#ifdef VORN_TEST_ASAN
+  return true;
+#else
+  return false;
+#endif
+}
 }  // namespace vorn_test
