@@ -10,7 +10,8 @@ if ! command -v xvfb-run >/dev/null; then
   exit 1
 fi
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-exec xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+# Looking for a free display from a number of its own keeps parallel X tests apart.
+exec xvfb-run -a -n $((900 + $$ % 400)) -s "-screen 0 1024x768x24" bash -c '
   game=$1; shift
   "$game" "$@" &
   pid=$!

@@ -43,7 +43,10 @@ TEST(WindowCapture, AFlippedFrameIsWhatTheWindowShows) {
   const std::string xvfb = FindOnPath("xvfb-run");
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const std::string command = xvfb + " -a -s '-screen 0 800x600x24' env SDL_VIDEODRIVER=x11 VORN_CAPTURE_CHILD=1 '" +
+  // Each run looks for a free display from its own number on, so that X tests running
+  // at the same time do not race for the same one.
+  const std::string command = xvfb + " -a -n " + std::to_string(500 + getpid() % 400) +
+                              " -s '-screen 0 800x600x24' env SDL_VIDEODRIVER=x11 VORN_CAPTURE_CHILD=1 '" +
                               self + "' --gtest_also_run_disabled_tests --gtest_filter='WindowCaptureChild.*' > capture.out 2>&1";
   const int status = std::system(command.c_str());
   const std::string output = vorn_test::ReadFile("capture.out");
