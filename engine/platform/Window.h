@@ -24,9 +24,6 @@ class Window {
   // request of the window posts it).
   static bool PumpMessages();
 
-  // Posts the quit message, as a close request does.
-  static void PostQuit();
-
   int Width() const { return width_; }
   int Height() const { return height_; }
 

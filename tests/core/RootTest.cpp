@@ -9,6 +9,7 @@
 #include "core/Vorn2DEngine.h"
 #include "platform/Clock.h"
 #include "platform/Faults.h"
+#include "platform/Window.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;
@@ -270,24 +271,32 @@ TEST_F(RootTest, AFailingInputUpdateEndsRunBeforeTheRestOfTheFrame) {
   EXPECT_EQ(g_trace, (std::vector<std::string>{"input update"}));
 }
 
+// What reaches the engine during frame 1: a close request of the window, or the quit
+// message itself (as SDL posts it on an interrupt).
+SDL_Event g_ending{};
+
 TEST_F(RootTest, ClosingTheWindowEndsTheLoopAfterThatFrame) {
   InitWithTraceDoubles();
-  root->frameCallback = [] {
-    ++g_frames;
-    Trace("frame " + std::to_string(g_frames));
-    if (g_frames == 1) {
-      // The close request arrives during frame 1 and is handled by frame 2's pump.
-      SDL_Event close{};
-      close.type = SDL_WINDOWEVENT;
-      close.window.event = SDL_WINDOWEVENT_CLOSE;
-      close.window.windowID = SDL_GetWindowID(SDL_GetWindowFromID(1));
-      SDL_PushEvent(&close);
-    }
-    if (g_frames > 5) g_root->Quit();  // keeps a broken close from looping forever
-  };
-  EXPECT_TRUE(root->Run());
-  EXPECT_EQ(g_frames, 2);
-  EXPECT_FALSE(root->quitRequested);
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  close.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(static_cast<platform::Window*>(root->window)->Native()));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  for (const SDL_Event& ending : {close, quit}) {
+    SCOPED_TRACE(ending.type == SDL_QUIT ? "quit message" : "close request");
+    g_ending = ending;
+    g_frames = 0;
+    root->frameCallback = [] {
+      ++g_frames;
+      // Pushed during frame 1, it is taken by frame 2's pump; frame 2 still runs whole.
+      if (g_frames == 1) SDL_PushEvent(&g_ending);
+      if (g_frames > 5) g_root->Quit();  // keeps a broken close from looping forever
+    };
+    EXPECT_TRUE(root->Run());
+    EXPECT_EQ(g_frames, 2);
+    EXPECT_FALSE(root->quitRequested);
+  }
   // The next Run starts afresh: the quit message was taken by the earlier one.
   g_frames = 5;
   EXPECT_TRUE(root->Run());

@@ -18,7 +18,6 @@ std::vector<std::pair<sdl::MessageListener, void*>>& Listeners() {
 }
 
 Window* g_current = nullptr;
-Uint32 g_quitEvent = 0;  // our own posted quit message, so that a test can tell it apart
 
 }  // namespace
 
@@ -84,7 +83,7 @@ bool Window::PumpMessages() {
   bool quit = false;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    if (e.type == SDL_QUIT || (g_quitEvent != 0 && e.type == g_quitEvent)) {
+    if (e.type == SDL_QUIT) {
       quit = true;
     } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) {
       // A close request posts the quit message, which this same pump takes once the
@@ -96,14 +95,6 @@ bool Window::PumpMessages() {
     for (std::size_t i = 0; i < listeners.size(); ++i) listeners[i].first(e, listeners[i].second);
   }
   return quit;
-}
-
-void Window::PostQuit() {
-  if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
-  if (g_quitEvent == 0) g_quitEvent = SDL_RegisterEvents(1);
-  SDL_Event e{};
-  e.type = g_quitEvent != static_cast<Uint32>(-1) ? g_quitEvent : static_cast<Uint32>(SDL_QUIT);
-  SDL_PushEvent(&e);
 }
 
 void Window::PresentRect(int* x, int* y, int* w, int* h) const {
