@@ -39,20 +39,25 @@ std::string FindOnPath(const std::string& program) {
 
 }  // namespace
 
+// The game's 800 x 600 frame on a screen of its own size, and on a wider screen where it
+// stands centred between black bars.
 TEST(WindowCapture, AFlippedFrameIsWhatTheWindowShows) {
   const std::string xvfb = FindOnPath("xvfb-run");
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-  // Each run looks for a free display from its own number on, so that X tests running
-  // at the same time do not race for the same one.
-  const std::string command = xvfb + " -a -n " + std::to_string(500 + getpid() % 400) +
-                              " -s '-screen 0 800x600x24' env SDL_VIDEODRIVER=x11 VORN_CAPTURE_CHILD=1 '" +
-                              self + "' --gtest_also_run_disabled_tests --gtest_filter='WindowCaptureChild.*' > capture.out 2>&1";
-  const int status = std::system(command.c_str());
-  const std::string output = vorn_test::ReadFile("capture.out");
-  EXPECT_EQ(status, 0) << output;
-  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-  EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+  for (const char* screen : {"800x600", "1000x600"}) {
+    SCOPED_TRACE(screen);
+    // Each run looks for a free display from its own number on, so that X tests running
+    // at the same time do not race for the same one.
+    const std::string command = xvfb + " -a -n " + std::to_string(500 + getpid() % 400) + " -s '-screen 0 " +
+                                screen + "x24' env SDL_VIDEODRIVER=x11 VORN_CAPTURE_CHILD=1 '" + self +
+                                "' --gtest_also_run_disabled_tests --gtest_filter='WindowCaptureChild.*' > capture.out 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string output = vorn_test::ReadFile("capture.out");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+  }
 }
 
 class WindowCaptureChild : public vorn_test::GraphicsTest {};
@@ -77,22 +82,30 @@ TEST_F(WindowCaptureChild, DISABLED_CapturesTheScreen) {
     gs->DrawText("Captured through the X server", 400, 200, 0x00FFFFFF, true, -1);
   };
 
-  // The window may take a few frames to be mapped and fill the screen.
-  int differences = -1, w = 0, h = 0;
+  // The window may take a few frames to be mapped and fill the screen. The frame stands
+  // centred on the screen, unscaled when the screen is as high as the game; the rest of
+  // the screen is black.
+  int differences = -1, w = 0, h = 0, left = 0;
   std::vector<uint32_t> screen;
   for (int attempt = 0; attempt < 50 && differences != 0; ++attempt) {
     drawFrame();
     ASSERT_TRUE(gs->Flip());
     platform::Window::PumpMessages();
     ASSERT_TRUE(vorn_test::CaptureScreen(&screen, &w, &h));
-    ASSERT_EQ(w, 800);
     ASSERT_EQ(h, 600);
+    ASSERT_GE(w, 800);
+    left = (w - 800) / 2;
     differences = 0;
-    for (int py = 0; py < 600; ++py)
-      for (int px = 0; px < 800; ++px) differences += screen[py * 800 + px] != gs->primary->PixelAt(px, py);
+    for (int py = 0; py < 600; ++py) {
+      for (int px = 0; px < w; ++px) {
+        const bool inFrame = px >= left && px < left + 800;
+        const uint32_t expected = inFrame ? gs->primary->PixelAt(px - left, py) : 0u;
+        differences += (screen[py * w + px] & 0x00FFFFFFu) != expected;
+      }
+    }
     if (differences != 0) SDL_Delay(100);
   }
   EXPECT_EQ(differences, 0);
-  EXPECT_EQ(screen[5 * 800 + 400], 0x00FF0000u);  // the frame really was drawn
-  EXPECT_EQ(screen[595 * 800 + 400], 0x0000FF00u);
+  EXPECT_EQ(screen[5 * w + left + 400], 0x00FF0000u);  // the frame really was drawn
+  EXPECT_EQ(screen[595 * w + left + 400], 0x0000FF00u);
 }
