@@ -17,6 +17,7 @@
 #include "CRenderSurface.h"
 #include "CTexture.h"
 #include "GraphicsInternal.h"
+#include "../core/SlotTable.h"
 
 namespace Vorn2DEngine {
 
@@ -160,16 +161,12 @@ bool CGraphicSystem::Init(WindowHandle window, int width, int height, int bitsPe
 }
 
 bool CGraphicSystem::GetTextureCount(int* count) {
-  int n = 0;
-  for (CTexture* t : textures) n += t != nullptr;
-  if (count) *count = n;
+  if (count) *count = internal::CountOccupied(textures);
   return true;
 }
 
 bool CGraphicSystem::GetRenderSurfaceCount(int* count) {
-  int n = 0;
-  for (CRenderSurface* r : renderSurfaces) n += r != nullptr;
-  if (count) *count = n;
+  if (count) *count = internal::CountOccupied(renderSurfaces);
   return true;
 }
 
@@ -335,11 +332,11 @@ bool CGraphicSystem::DrawVideo(int video, int x, int y, int width, int height, i
 }
 
 bool CGraphicSystem::IsRenderSurfaceValid(int slot) {
-  return slot >= 0 && slot < kRenderSurfaceSlots && renderSurfaces[slot] != nullptr;
+  return internal::Occupied(renderSurfaces, slot);
 }
 
 bool CGraphicSystem::IsTextureValid(int slot) {
-  return slot >= 0 && slot < kTextureSlots && textures[slot] != nullptr;
+  return internal::Occupied(textures, slot);
 }
 
 }  // namespace Vorn2DEngine

@@ -1,6 +1,7 @@
 #include "CGUIManager.h"
 
 #include "CGUIWindow.h"
+#include "../core/SlotTable.h"
 
 namespace Vorn2DEngine {
 
@@ -15,9 +16,7 @@ bool CGUIManager::Init() { return true; }
 bool CGUIManager::Deinit() { return true; }
 
 bool CGUIManager::GetWindowCount(int* count) {
-  int n = 0;
-  for (CGUIWindow* w : windows) n += w != nullptr;
-  *count = n;
+  *count = internal::CountOccupied(windows);
   return true;
 }
 
@@ -66,7 +65,7 @@ bool CGUIManager::SetWindowTextures(int, int, int) { return false; }
 bool CGUIManager::SetWindowVisible(int, bool) { return false; }
 
 bool CGUIManager::IsWindowValid(int slot) {
-  return slot >= 0 && slot < kWindowSlots && windows[slot] != nullptr;
+  return internal::Occupied(windows, slot);
 }
 
 }  // namespace Vorn2DEngine

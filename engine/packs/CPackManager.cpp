@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CPackEntry.h"
+#include "../core/SlotTable.h"
 
 namespace Vorn2DEngine {
 
@@ -168,7 +169,7 @@ bool CPackManager::ClosePack(int slot) {
   return true;
 }
 
-bool CPackManager::IsValidPack(int slot) { return slot >= 0 && slot < kPackSlots && packs[slot]; }
+bool CPackManager::IsValidPack(int slot) { return internal::Occupied(packs, slot); }
 
 bool CPackManager::ExtractFile(char* fileName) {
   if (!fileName) return false;

@@ -12,6 +12,7 @@
 #include "CSoundBuffer.h"
 #include "CWaveFile.h"
 #include "PlayStatus.h"
+#include "../core/SlotTable.h"
 
 namespace Vorn2DEngine {
 namespace {
@@ -70,17 +71,13 @@ bool CSoundSystem::Init(WindowHandle window) {
 
 bool CSoundSystem::CountSounds(int* count) {
   if (!count) return false;
-  int n = 0;
-  for (CSoundBuffer* s : sounds) n += s != nullptr;
-  *count = n;
+  *count = internal::CountOccupied(sounds);
   return directSound != nullptr;
 }
 
 bool CSoundSystem::CountMusic(int* count) {
   if (!count) return false;
-  int n = 0;
-  for (CMusicStream* m : music) n += m != nullptr;
-  *count = n;
+  *count = internal::CountOccupied(music);
   return directSound != nullptr;
 }
 
@@ -185,11 +182,11 @@ bool CSoundSystem::IsMusicPlaying(int slot, bool* playing) {
 }
 
 bool CSoundSystem::IsValidSound(int slot) {
-  return directSound && slot >= 0 && slot < kSoundSlots && sounds[slot] != nullptr;
+  return directSound && internal::Occupied(sounds, slot);
 }
 
 bool CSoundSystem::IsValidMusic(int slot) {
-  return directSound && slot >= 0 && slot < kMusicSlots && music[slot] != nullptr;
+  return directSound && internal::Occupied(music, slot);
 }
 
 bool CSoundSystem::Update() {

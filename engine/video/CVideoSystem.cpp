@@ -1,6 +1,7 @@
 #include "CVideoSystem.h"
 
 #include "CVideoStream.h"
+#include "../core/SlotTable.h"
 
 namespace Vorn2DEngine {
 
@@ -15,9 +16,7 @@ bool CVideoSystem::Deinit() { return true; }
 bool CVideoSystem::Init() { return true; }
 
 bool CVideoSystem::GetVideoCount(int* count) {
-  int n = 0;
-  for (CVideoStream* v : videos) n += v != nullptr;
-  *count = n;
+  *count = internal::CountOccupied(videos);
   return true;
 }
 
@@ -39,7 +38,7 @@ bool CVideoSystem::StopVideo(int slot) {
 bool CVideoSystem::VideoReserved2(unsigned int, unsigned int) { return true; }
 
 bool CVideoSystem::IsVideoValid(int slot) {
-  return slot >= 0 && slot < kVideoSlots && videos[slot] != nullptr;
+  return internal::Occupied(videos, slot);
 }
 
 bool CVideoSystem::UpdateVideos() {

@@ -1,6 +1,7 @@
 #include "CWorldManager.h"
 
 #include "CMap.h"
+#include "../core/SlotTable.h"
 
 namespace Vorn2DEngine {
 
@@ -29,9 +30,7 @@ bool CWorldManager::Update() {
 void CWorldManager::HandleEvent(int, int, int) {}
 
 bool CWorldManager::GetMapCount(int* count) {
-  int n = 0;
-  for (CMap* m : maps) n += m != nullptr;
-  *count = n;
+  *count = internal::CountOccupied(maps);
   return true;
 }
 
@@ -65,7 +64,7 @@ bool CWorldManager::DeleteMapObject(int, int) { return false; }
 bool CWorldManager::SetMapObjectPosition(int, float, float, int) { return false; }
 bool CWorldManager::GetMapObjectPosition(int, float*, float*, int) { return false; }
 
-bool CWorldManager::IsValidMap(int map) { return map >= 0 && map < kMapSlots && maps[map] != nullptr; }
+bool CWorldManager::IsValidMap(int map) { return internal::Occupied(maps, map); }
 bool CWorldManager::IsValidUnit(int, int) { return false; }
 bool CWorldManager::IsValidMapObject(int, int) { return false; }
 
