@@ -15,7 +15,7 @@
 #include "../world/CWorldManager.h"
 #include "CConsole.h"
 #include "CLogManager.h"
-#include "RootAccess.h"
+#include "internal/RootAccess.h"
 
 namespace Vorn2DEngine {
 namespace {
@@ -57,6 +57,10 @@ CRoot* GetRoot() { return g_root; }
 
 void RaiseEvent(int type, int a, int b) {
   if (g_root) g_root->HandleEvent(type, a, b);
+}
+
+void LogLine(const char* text) {
+  if (g_root && g_root->logManager) g_root->logManager->Log(text);
 }
 
 namespace internal {

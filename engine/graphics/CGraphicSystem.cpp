@@ -5,7 +5,7 @@
 #include <new>
 
 #include "../core/CLogManager.h"
-#include "../core/RootAccess.h"
+#include "../core/internal/RootAccess.h"
 #include "../packs/CPackManager.h"
 #include "../platform/Canvas.h"
 #include "../platform/Pen.h"
@@ -17,7 +17,7 @@
 #include "CRenderSurface.h"
 #include "CTexture.h"
 #include "GraphicsInternal.h"
-#include "../core/SlotTable.h"
+#include "../core/internal/SlotTable.h"
 
 namespace Vorn2DEngine {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../core/RootAccess.h"
+#include "../core/internal/RootAccess.h"
 #include "CGraphicSystem.h"
 #include "GraphicsInternal.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "../core/RootAccess.h"
+#include "../core/internal/RootAccess.h"
 #include "../platform/Canvas.h"
 #include "../platform/ImageLoader.h"
 #include "CGraphicSystem.h"

@@ -1,7 +1,7 @@
 #include "CGUIManager.h"
 
 #include "CGUIWindow.h"
-#include "../core/SlotTable.h"
+#include "../core/internal/SlotTable.h"
 
 namespace Vorn2DEngine {
 

@@ -7,7 +7,7 @@
 #include <new>
 
 #include "../core/CLogManager.h"
-#include "../core/RootAccess.h"
+#include "../core/internal/RootAccess.h"
 #include "../graphics/CGraphicSystem.h"
 #include "../graphics/CRenderSurface.h"
 #include "../platform/Clock.h"

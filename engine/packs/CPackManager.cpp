@@ -12,7 +12,7 @@
 #include <string>
 
 #include "CPackEntry.h"
-#include "../core/SlotTable.h"
+#include "../core/internal/SlotTable.h"
 
 namespace Vorn2DEngine {
 

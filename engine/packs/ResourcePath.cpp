@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../core/RootAccess.h"
+#include "../core/internal/RootAccess.h"
 #include "CPackManager.h"
 
 namespace Vorn2DEngine::internal {

@@ -8,7 +8,7 @@
 #include <lua.hpp>
 
 #include "../core/CConsole.h"
-#include "../core/RootAccess.h"
+#include "../core/internal/RootAccess.h"
 #include "ScriptLibraries.h"
 
 namespace Vorn2DEngine {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "../core/CLogManager.h"
-#include "../core/RootAccess.h"
+#include "../core/internal/RootAccess.h"
 #include "../graphics/CGraphicSystem.h"
 #include "../sound/CSoundSystem.h"
 #include "../video/CVideoSystem.h"

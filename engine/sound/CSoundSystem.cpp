@@ -4,7 +4,7 @@
 #include <new>
 
 #include "../core/CLogManager.h"
-#include "../core/RootAccess.h"
+#include "../core/internal/RootAccess.h"
 #include "../packs/ResourcePath.h"
 #include "../platform/AudioDevice.h"
 #include "../platform/SoundBuffer.h"
@@ -12,7 +12,7 @@
 #include "CSoundBuffer.h"
 #include "CWaveFile.h"
 #include "PlayStatus.h"
-#include "../core/SlotTable.h"
+#include "../core/internal/SlotTable.h"
 
 namespace Vorn2DEngine {
 namespace {

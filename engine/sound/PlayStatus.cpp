@@ -1,6 +1,6 @@
 #include "PlayStatus.h"
 
-#include "../core/RootAccess.h"
+#include "../core/internal/RootAccess.h"
 #include "../platform/SoundBuffer.h"
 #include "CSoundSystem.h"
 

@@ -1,7 +1,7 @@
 #include "CVideoSystem.h"
 
 #include "CVideoStream.h"
-#include "../core/SlotTable.h"
+#include "../core/internal/SlotTable.h"
 
 namespace Vorn2DEngine {
 

@@ -1,7 +1,7 @@
 #include "CWorldManager.h"
 
 #include "CMap.h"
-#include "../core/SlotTable.h"
+#include "../core/internal/SlotTable.h"
 
 namespace Vorn2DEngine {
 

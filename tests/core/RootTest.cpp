@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/CLogManager.h"
-#include "core/RootAccess.h"
+#include "core/internal/RootAccess.h"
 #include "core/Vorn2DEngine.h"
 #include "platform/Clock.h"
 #include "platform/Faults.h"

@@ -8,7 +8,7 @@
 
 #include "core/CLogManager.h"
 #include "core/CRoot.h"
-#include "core/RootAccess.h"
+#include "core/internal/RootAccess.h"
 #include "input/CInputSystem.h"
 #include "input/InputAccess.h"
 #include "platform/Clock.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/RootAccess.h"
+#include "core/internal/RootAccess.h"
 #include "fixtures/PackFiles.h"
 #include "packs/CPackEntry.h"
 #include "packs/CPackManager.h"

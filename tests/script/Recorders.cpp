@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "core/RootAccess.h"
+#include "core/internal/RootAccess.h"
 
 namespace vorn_test {
 namespace {

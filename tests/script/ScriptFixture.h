@@ -6,7 +6,7 @@
 #include <lua.hpp>
 
 #include "Recorders.h"
-#include "core/RootAccess.h"
+#include "core/internal/RootAccess.h"
 
 namespace vorn_test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/CRoot.h"
-#include "core/RootAccess.h"
+#include "core/internal/RootAccess.h"
 #include "platform/AudioDevice.h"
 #include "platform/Faults.h"
 #include "platform/SoundBuffer.h"

@@ -17,4 +17,21 @@ bool Occupied(T* const (&table)[N], int slot) {
   return slot >= 0 && slot < N && table[slot] != nullptr;
 }
 
+// Deletes the object in the slot and empties it; false when the slot number lies
+// outside the table or the slot is empty.
+template <typename T, int N>
+bool ReleaseSlot(T* (&table)[N], int slot) {
+  if (!Occupied(table, slot)) return false;
+  T* entry = table[slot];
+  table[slot] = nullptr;  // emptied first, so a destructor that looks sees it gone
+  delete entry;
+  return true;
+}
+
+// Deletes every object of the table and empties every slot.
+template <typename T, int N>
+void ReleaseAll(T* (&table)[N]) {
+  for (int slot = 0; slot < N; ++slot) ReleaseSlot(table, slot);
+}
+
 }  // namespace Vorn2DEngine::internal

@@ -1,6 +1,6 @@
 #pragma once
 // Library-internal access to the process-wide root.
-#include "CRoot.h"
+#include "../CRoot.h"
 
 namespace Vorn2DEngine {
 
@@ -9,6 +9,9 @@ CRoot* GetRoot();
 
 // Raises an event through the root's dispatch; does nothing without a root.
 void RaiseEvent(int type, int a, int b);
+
+// Writes one line to the root's log; does nothing without a root or a log manager.
+void LogLine(const char* text);
 
 namespace internal {
 // Observes the root's lifecycle steps ("create graphicSystem", "init console",

@@ -1,0 +1,17 @@
+#pragma once
+// Conversions whose plain form would be undefined for some inputs.
+#include <climits>
+#include <cmath>
+
+namespace Vorn2DEngine::internal {
+
+// A float converted to an int by truncation toward zero; values beyond the int range
+// saturate and NaN gives 0.
+inline int SaturateToInt(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483648.0f) return INT_MAX;
+  if (value <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace Vorn2DEngine::internal
