@@ -1,23 +1,44 @@
 #include "CPackManager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <set>
+#include <map>
 #include <string>
 
 #include "CPackEntry.h"
 #include "../core/internal/SlotTable.h"
+#include "../platform/RegularFile.h"
 
 namespace Vorn2DEngine {
 
+// The checked "temp" directory and the copies written into it. The directory is used
+// through handles only, so that nothing put in its place later is written into.
 struct CPackManager::Extracted {
-  std::set<std::string> names;
+  struct Copy {
+    dev_t device;
+    ino_t inode;
+  };
+  int parent = -1;  // the directory "temp" was made in
+  int dir = -1;     // "temp" itself, once checked
+  std::map<std::string, Copy> copies;
+
+  ~Extracted() { CloseHandles(); }
+  void CloseHandles() {
+    if (dir >= 0) ::close(dir);
+    if (parent >= 0) ::close(parent);
+    dir = parent = -1;
+  }
+  bool OpenTemp();
+  void RemoveCopies();
 };
 
 namespace {
@@ -90,20 +111,47 @@ bool FindMember(FILE* f, const char* wanted, std::size_t wantedLength, std::uint
   }
 }
 
-// Copies `size` bytes from the pack's position into a new file, in chunks. A copy that
-// cannot be completed is removed.
-bool CopyOut(FILE* in, std::uint32_t size, const char* path) {
-  FILE* out = std::fopen(path, "wb");
-  if (!out) return false;
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Opens the copy `name` inside the directory `dir` for writing, empty. The name is
+// never followed as a link; what stands there already is replaced only when it is a
+// regular file of the user's own with no other name (a hard link would carry the
+// member's bytes elsewhere); it is then closed to others as a new copy is. Opening
+// does not wait on a FIFO.
+int CreateCopy(int dir, const char* name, struct stat* st) {
+  const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_uid != ::geteuid() || st->st_nlink != 1 ||
+      ::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Copies `size` bytes from the pack's position into the copy `name` in `dir`, in
+// chunks. A copy that cannot be completed is removed.
+bool CopyOut(FILE* in, std::uint32_t size, int dir, const char* name, struct stat* st) {
+  const int out = CreateCopy(dir, name, st);
+  if (out < 0) return false;
   char chunk[kCopyChunk];
   bool ok = true;
   for (std::uint32_t left = size; ok && left > 0;) {
     const std::size_t n = left < kCopyChunk ? left : kCopyChunk;
-    ok = std::fread(chunk, 1, n, in) == n && std::fwrite(chunk, 1, n, out) == n;
+    ok = std::fread(chunk, 1, n, in) == n && WriteAll(out, chunk, n);
     left -= static_cast<std::uint32_t>(n);
   }
-  if (std::fclose(out) != 0) ok = false;
-  if (!ok) std::remove(path);
+  if (::close(out) != 0) ok = false;
+  if (!ok) ::unlinkat(dir, name, 0);
   return ok;
 }
 
@@ -122,23 +170,55 @@ CPackManager::~CPackManager() {
   delete extracted_;
 }
 
+// "temp" must be a real directory (not a link to one) of the user's own. It is made
+// with mode 0700; one left behind by an earlier run is taken again, closed to others.
+// When no such directory can be had, nothing is extracted.
+bool CPackManager::Extracted::OpenTemp() {
+  CloseHandles();
+  parent = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return false;
+  ::mkdirat(parent, kTempDir, 0700);  // an existing directory is checked below
+  dir = ::openat(parent, kTempDir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (dir < 0 || ::fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      ((st.st_mode & 0777) != 0700 && ::fchmod(dir, 0700) != 0)) {
+    CloseHandles();
+    return false;
+  }
+  return true;
+}
+
+// Removes the copies this manager wrote, each only while its name still stands for the
+// regular file that was written; whatever else is in "temp" stays, and so does the
+// directory then.
+void CPackManager::Extracted::RemoveCopies() {
+  if (dir >= 0) {
+    for (const auto& [name, copy] : copies) {
+      struct stat st;
+      if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+          st.st_dev == copy.device && st.st_ino == copy.inode) {
+        ::unlinkat(dir, name.c_str(), 0);
+      }
+    }
+    ::unlinkat(parent, kTempDir, AT_REMOVEDIR);
+  }
+  copies.clear();
+  CloseHandles();
+}
+
 bool CPackManager::Init() {
-  ::mkdir(kTempDir, 0777);  // an existing directory is fine
+  if (!extracted_) extracted_ = new (std::nothrow) Extracted;
+  if (extracted_) extracted_->OpenTemp();
   return true;
 }
 
 bool CPackManager::Shutdown() {
   for (int slot = 0; slot < kPackSlots; ++slot) ClosePack(slot);
-  // Only the copies this manager wrote are removed; anything else in "temp" stays, and
-  // so does the directory then.
   if (extracted_) {
-    for (const std::string& name : extracted_->names) {
-      std::remove((kTempPrefix + name).c_str());
-    }
+    extracted_->RemoveCopies();
     delete extracted_;
     extracted_ = nullptr;
   }
-  ::rmdir(kTempDir);
   return true;
 }
 
@@ -148,13 +228,8 @@ bool CPackManager::OpenPack(int slot, const char* fileName) {
   if (!entry) return false;
   entry->slot = slot;
   packs[slot] = entry;
-  entry->file = fileName ? std::fopen(fileName, "rb") : nullptr;
-  // A directory opens as a stream here but is no pack.
-  struct stat st;
-  if (entry->file && (fstat(fileno(entry->file), &st) != 0 || S_ISDIR(st.st_mode))) {
-    std::fclose(entry->file);
-    entry->file = nullptr;
-  }
+  // Only a regular file can be a pack: a directory, a FIFO or a device is not opened.
+  entry->file = platform::OpenRegularFile(fileName);
   if (!entry->file) {
     ClosePack(slot);
     return false;
@@ -185,12 +260,16 @@ bool CPackManager::ExtractFile(char* fileName) {
     char path[kPathSize];
     std::snprintf(path, sizeof(path), "%s%s", kTempPrefix, fileName);
     std::memcpy(fileName, path, std::strlen(path) + 1);
-    if (!CopyOut(pack->file, size, path)) return false;
+    // Without a checked "temp" (no Init, or no safe directory) nothing is written.
+    if (!extracted_ || extracted_->dir < 0) return false;
+    const int dir = extracted_->dir;
+    const char* name = path + sizeof(kTempPrefix) - 1;
+    struct stat st;
+    if (!CopyOut(pack->file, size, dir, name, &st)) return false;
     try {
-      if (!extracted_) extracted_ = new Extracted;
-      extracted_->names.insert(path + sizeof(kTempPrefix) - 1);
+      extracted_->copies[name] = {st.st_dev, st.st_ino};
     } catch (...) {
-      std::remove(path);  // a copy Shutdown would not know of
+      ::unlinkat(dir, name, 0);  // a copy Shutdown would not know of
       return false;
     }
     return true;

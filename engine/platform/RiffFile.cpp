@@ -4,12 +4,13 @@
 #include <new>
 
 #include "Faults.h"
+#include "RegularFile.h"
 
 namespace Vorn2DEngine::platform {
 
 RiffFile* RiffFile::OpenFile(const char* name) {
   if (!name) return nullptr;
-  std::FILE* f = std::fopen(name, "rb");
+  std::FILE* f = OpenRegularFile(name);
   if (!f) return nullptr;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);

@@ -7,6 +7,7 @@
 #include "../core/internal/RootAccess.h"
 #include "../packs/ResourcePath.h"
 #include "../platform/AudioDevice.h"
+#include "../platform/RegularFile.h"
 #include "../platform/SoundBuffer.h"
 #include "CMusicStream.h"
 #include "CSoundBuffer.h"
@@ -147,7 +148,7 @@ bool CSoundSystem::LoadMusic(int slot, char* file) {
   music[slot] = stream;
   stream->slot = slot;
 
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = platform::OpenRegularFile(path);
   if (!f || !stream->Load(directSound, f)) {
     delete stream;
     music[slot] = nullptr;

@@ -1,5 +1,9 @@
 #include "Support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +38,27 @@ ScratchDir::ScratchDir(const std::string& name) : path_(name) {
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+FifoFile::FifoFile(const std::string& path) : path_(path) {
+  ::unlink(path_.c_str());
+  if (::mkfifo(path_.c_str(), 0600) != 0) return;
+  // Blocks until a reader opens the FIFO, then leaves it at once: the reader sees the
+  // end of the data.
+  writer_ = std::thread([p = path_] {
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+  });
+}
+
+FifoFile::~FifoFile() {
+  if (writer_.joinable()) {
+    // A reader of our own lets the writer go if nobody else opened the FIFO.
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer_.join();
+    if (fd >= 0) ::close(fd);
+  }
+  ::unlink(path_.c_str());
 }
 
 std::vector<Event>& RecordedEvents() {

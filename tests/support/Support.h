@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers shared by the engine's tests.
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,6 +23,20 @@ class ScratchDir {
 
  private:
   std::string path_;
+};
+
+// A FIFO with no data. Whoever opens it for reading and waits for a writer is let go
+// at once (a writer opens and closes it), so a loader that waits on it returns with
+// nothing read instead of hanging the test; removed by the destructor.
+class FifoFile {
+ public:
+  explicit FifoFile(const std::string& path);
+  ~FifoFile();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::thread writer_;
 };
 
 // Records the events that reach the game's eventCallback.

@@ -3,12 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "../Faults.h"
 #include "../ImageLoader.h"
+#include "../RegularFile.h"
 
 namespace Vorn2DEngine::platform {
 namespace {
@@ -71,8 +73,13 @@ bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
 Bitmap* ImageLoader::Load(const char* path, int width, int height) {
   if (ShouldFail("Image.Load")) return nullptr;
   if (!path || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-  SDL_RWops* rw = SDL_RWFromFile(path, "rb");
-  if (!rw) return nullptr;
+  std::FILE* file = OpenRegularFile(path);
+  if (!file) return nullptr;
+  SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
+  if (!rw) {
+    std::fclose(file);
+    return nullptr;
+  }
   const bool bitmapFile = IMG_isBMP(rw) != 0;
   if ((!bitmapFile && !IMG_isPNG(rw)) || !PlausibleHeader(rw, bitmapFile)) {
     SDL_RWclose(rw);
