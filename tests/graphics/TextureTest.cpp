@@ -216,6 +216,10 @@ TEST_F(TextureTest, NotABitmapOrADamagedOneIsRefused) {
     EXPECT_EQ(Load(3, "bad.bmp", 8, 8), nullptr) << c.name;
     EXPECT_EQ(Log().back(), "Failed to load texture: BAD.BMP") << c.name;
   }
+  // A FIFO is not waited on, however good the bitmap it would give.
+  vorn_test::FifoFile fifo("fifo.bmp", good);
+  EXPECT_EQ(Load(3, "fifo.bmp", 8, 8), nullptr);
+  EXPECT_EQ(Log().back(), "Failed to load texture: FIFO.BMP");
 }
 
 // A header declaring more rows than the file holds is refused before the decoder is

@@ -165,8 +165,8 @@ TEST_F(PackManagerTest, SlotsRunFromZeroTo511AndHoldOnePackEach) {
 
 TEST_F(PackManagerTest, FilesThatAreNoPackLeaveTheSlotEmpty) {
   fs::create_directory("folder.qpk");
-  // A FIFO is not waited on: it fails as a missing file does.
-  FifoFile fifo("fifo.qpk");
+  // A FIFO is not waited on, whatever it would give: it fails as a missing file does.
+  FifoFile fifo("fifo.qpk", PackBytes({{"a.txt", "a"}}));
   for (const char* name : {"missing.qpk", "folder.qpk", "fifo.qpk", "/dev/zero"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(packs.OpenPack(5, name));

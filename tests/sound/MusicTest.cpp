@@ -65,12 +65,14 @@ TEST_F(Music, LoadingChecksTheSlotTheFileAndThePlatform) {
   WriteOgg("three.ogg", 20000, 440.0, 0.5f, 3);
   ASSERT_TRUE(vorn_test::WriteFile("sound.wav", vorn_test::WavFile(vorn_test::WavLayout{}, std::string(100, '\0'))));
   ASSERT_TRUE(sound->LoadMusic(0, Name("tone.ogg")));
+  // A FIFO is not waited on, however good what it would give.
+  vorn_test::FifoFile fifo("fifo.ogg", vorn_test::ReadFile("tone.ogg"));
   for (int slot : {-1, 512, 0}) EXPECT_FALSE(sound->LoadMusic(slot, Name("tone.ogg"))) << slot;
   struct Case {
     const char* file;
     const char* fault;
   };
-  for (const Case& c : {Case{"missing.ogg", nullptr}, Case{"sound.wav", nullptr}, Case{"three.ogg", nullptr},
+  for (const Case& c : {Case{"missing.ogg", nullptr}, Case{"fifo.ogg", nullptr}, Case{"sound.wav", nullptr}, Case{"three.ogg", nullptr},
                         Case{"tone.ogg", "SoundBuffer.Create"}, Case{"tone.ogg", "SoundBuffer.Lock"},
                         Case{"tone.ogg", "SoundBuffer.Unlock"}}) {
     if (c.fault) ArmFault(c.fault, 1);

@@ -71,12 +71,14 @@ TEST_F(SoundEffects, FailedLoadsLeaveTheSlotEmpty) {
   ASSERT_TRUE(vorn_test::WriteFile("adpcm.wav", vorn_test::WavFile(adpcm, std::string(512, '\0'))));
   ASSERT_TRUE(vorn_test::WriteFile("three.wav", vorn_test::WavFile(threeChannels, std::string(600, '\0'))));
   ASSERT_TRUE(vorn_test::WriteFile("empty.wav", vorn_test::WavFile(vorn_test::WavLayout{}, "")));
+  // A FIFO is not waited on, however good what it would give.
+  vorn_test::FifoFile fifo("fifo.wav", vorn_test::WavFile(vorn_test::WavLayout{}, std::string(600, '\0')));
   struct Case {
     const char* file;
     const char* fault;
   };
   for (const Case& c : {Case{"missing.wav", nullptr}, Case{"adpcm.wav", nullptr}, Case{"three.wav", nullptr},
-                        Case{"empty.wav", nullptr}, Case{"short.wav", "SoundBuffer.Create"},
+                        Case{"empty.wav", nullptr}, Case{"fifo.wav", nullptr}, Case{"short.wav", "SoundBuffer.Create"},
                         Case{"short.wav", "SoundBuffer.Lock"}, Case{"short.wav", "SoundBuffer.Unlock"},
                         Case{"short.wav", "RiffFile.Read"}}) {
     if (c.fault) ArmFault(c.fault, 1);

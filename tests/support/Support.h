@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the engine's tests.
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -25,17 +27,19 @@ class ScratchDir {
   std::string path_;
 };
 
-// A FIFO with no data. Whoever opens it for reading and waits for a writer is let go
-// at once (a writer opens and closes it), so a loader that waits on it returns with
-// nothing read instead of hanging the test; removed by the destructor.
+// A FIFO. Whoever opens it for reading gets `content` and then the end of the data
+// (a writer waits for the reader, writes and leaves), so a loader that would wait on a
+// FIFO reads a good file instead of hanging the test. Removed by the destructor.
 class FifoFile {
  public:
-  explicit FifoFile(const std::string& path);
+  FifoFile(const std::string& path, const std::string& content);
   ~FifoFile();
-  const std::string& path() const { return path_; }
+  FifoFile(const FifoFile&) = delete;
+  FifoFile& operator=(const FifoFile&) = delete;
 
  private:
   std::string path_;
+  std::shared_ptr<std::atomic<bool>> done_ = std::make_shared<std::atomic<bool>>(false);
   std::thread writer_;
 };
 
