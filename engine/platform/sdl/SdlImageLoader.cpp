@@ -22,13 +22,25 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 constexpr int kMaxSide = 32768;
 constexpr long long kMaxPixels = 1LL << 26;
+// A compressed picture (run-length BMP, PNG) may declare at most 1024 pixels for each
+// byte of its file, or 2^20 pixels whatever its size. Real pictures stay far below
+// (a one-colour PNG holds about 300 pixels a byte, run-length rows at most 127), so
+// this refuses only files that cannot hold what they declare, before the decoder
+// allocates it: a file under 1 KiB never costs more than about 10 MB.
+constexpr long long kPixelsPerCompressedByte = 1024;
+constexpr long long kCompressedPixelsAlways = 1LL << 20;
+
+bool FitsCompressed(long long pixels, Sint64 fileSize) {
+  return pixels <= kCompressedPixelsAlways || pixels <= kPixelsPerCompressedByte * fileSize;
+}
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 // The picture size a BMP or PNG header declares, checked before anything is decoded:
-// no side beyond 32768, no more than 2^26 pixels, and an uncompressed bitmap's rows
-// must be in the file. False for anything else.
+// no side beyond 32768, no more than 2^26 pixels; an uncompressed bitmap's rows must be
+// in the file, and a compressed picture must fit the bound on its pixels per byte.
+// False for anything else.
 bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
   uint8_t h[32] = {};
   const Sint64 size = SDL_RWsize(rw);
@@ -58,14 +70,14 @@ bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (uncompressed && bpp > 0 && bpp <= 32) {
       const long long stride = ((w * bpp + 31) / 32) * 4;
-      if (stride * ht > size) return false;
+      return stride * ht <= size;
     }
-    return true;
+    return FitsCompressed(w * ht, size);
   }
   if (got < 24) return false;
   w = Be32(h + 16);
   ht = Be32(h + 20);
-  return w > 0 && ht > 0 && w <= kMaxSide && ht <= kMaxSide && w * ht <= kMaxPixels;
+  return w > 0 && ht > 0 && w <= kMaxSide && ht <= kMaxSide && w * ht <= kMaxPixels && FitsCompressed(w * ht, size);
 }
 
 }  // namespace
@@ -88,6 +100,7 @@ Bitmap* ImageLoader::Load(const char* path, int width, int height) {
   SurfacePtr image(IMG_Load_RW(rw, 1));
   if (!image) return nullptr;
   SurfacePtr argb(SDL_ConvertSurfaceFormat(image.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  image.reset();  // not needed beside the converted copy
   if (!argb) return nullptr;
   const int sw = argb->w, sh = argb->h;
   const int w = width ? width : sw, h = height ? height : sh;
