@@ -273,9 +273,9 @@ TEST(ImageLoader, ACompressedPictureMustFitItsFile) {
   } cases[] = {
       {"run-length bitmap of 8192 x 8192 in 68 bytes", [&](const std::string& p) { return vorn_test::WriteFile(p, hostileRle); },
        false},
-      {"PNG of 8192 x 8192 in 57 bytes", [](const std::string& p) { return vorn_test::WriteFile(p, vorn_test::PngHeaderBytes(8192, 8192)); },
+      {"PNG of 8192 x 8192 in 45 bytes", [](const std::string& p) { return vorn_test::WriteFile(p, vorn_test::PngHeaderBytes(8192, 8192)); },
        false},
-      {"PNG of 1100 x 1000 in 57 bytes", [](const std::string& p) { return vorn_test::WriteFile(p, vorn_test::PngHeaderBytes(1100, 1000)); },
+      {"PNG of 1100 x 1000 in 45 bytes", [](const std::string& p) { return vorn_test::WriteFile(p, vorn_test::PngHeaderBytes(1100, 1000)); },
        false},
       {"one-colour run-length bitmap of 1100 x 1000",
        [&](const std::string& p) { return vorn_test::WriteBmp(p, vorn_test::MakePicture(1100, 1000, blank), {8, false, true}); },
