@@ -97,6 +97,17 @@ CRoot::~CRoot() {
 }
 
 bool CRoot::Init(const char* logFileName, int width, int height, int bitsPerPixel) {
+  // A second Init (also after a failed one) first releases what the first made, in the
+  // shutdown order, and then its window, so that nothing of the first engine is left.
+  if (logManager || window || graphicSystem || inputSystem || soundSystem || networkManager || guiManager ||
+      worldManager || scriptHost || videoSystem || console || packManager) {
+    CRoot::Shutdown();
+    if (window) {
+      Step("destroy window");
+      delete static_cast<platform::Window*>(window);
+      window = nullptr;
+    }
+  }
   Create(logManager, "create logManager");
   if (logManager) {
     Step("open logManager");
