@@ -251,8 +251,9 @@ TEST(ImageLoader, RowsBeyondTheFileAreRefusedBeforeDecoding) {
 }
 
 // A compressed picture may declare at most 1024 pixels a byte of its file (or 2^20
-// pixels): a tiny file declaring a huge picture is refused before the decoder is asked,
-// so it costs neither the memory nor the time. Real pictures that compress well load.
+// pixels), and a PNG's chunks must lie inside it: a tiny file declaring a huge picture
+// or chunk is refused before the decoder is asked, so it costs neither the memory nor
+// the time. Real pictures that compress well load.
 TEST(ImageLoader, ACompressedPictureMustFitItsFile) {
   // 8192 x 8192 pixels of 8 bits, run-length coded, a palette of two colours, one run
   // and the end of the bitmap: 68 bytes.
@@ -276,6 +277,22 @@ TEST(ImageLoader, ACompressedPictureMustFitItsFile) {
       {"PNG of 8192 x 8192 in 45 bytes", [](const std::string& p) { return vorn_test::WriteFile(p, vorn_test::PngHeaderBytes(8192, 8192)); },
        false},
       {"PNG of 1100 x 1000 in 45 bytes", [](const std::string& p) { return vorn_test::WriteFile(p, vorn_test::PngHeaderBytes(1100, 1000)); },
+       false},
+      // Found by fuzzing: the decoder would checksum 1.7 GB of nothing.
+      {"PNG with a chunk running 1.7 GB past its end",
+       [](const std::string& p) {
+         if (!vorn_test::WritePng(p, Primaries(3, 2))) return false;
+         std::string bytes = vorn_test::ReadFile(p);
+         bytes.insert(33, std::string(64, 'j'));  // after IHDR: length 0x6a6a6a6a, type "jjjj"
+         return vorn_test::WriteFile(p, bytes);
+       },
+       false},
+      {"PNG cut before its end chunk",
+       [](const std::string& p) {
+         if (!vorn_test::WritePng(p, Primaries(3, 2))) return false;
+         const std::string bytes = vorn_test::ReadFile(p);
+         return vorn_test::WriteFile(p, bytes.substr(0, bytes.size() - 12));
+       },
        false},
       {"one-colour run-length bitmap of 1100 x 1000",
        [&](const std::string& p) { return vorn_test::WriteBmp(p, vorn_test::MakePicture(1100, 1000, blank), {8, false, true}); },

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -36,6 +37,27 @@ bool FitsCompressed(long long pixels, Sint64 fileSize) {
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+// Every chunk of a PNG, up to and with its end chunk, must lie inside the file: reading
+// past the end, the decoder is handed stale bytes (SDL_image does not check its reads),
+// so that a chunk declaring 2^31 bytes has it checksum that much of nothing.
+bool ChunksInsideFile(SDL_RWops* rw, Sint64 size) {
+  const Sint64 start = SDL_RWtell(rw);
+  bool inside = false;
+  for (Sint64 at = 8; at + 12 <= size;) {
+    uint8_t header[8];
+    if (SDL_RWseek(rw, at, RW_SEEK_SET) != at || SDL_RWread(rw, header, 1, 8) != 8) break;
+    const Sint64 length = Be32(header);
+    if (length > size - at - 12) break;
+    if (std::memcmp(header + 4, "IEND", 4) == 0) {
+      inside = true;
+      break;
+    }
+    at += 12 + length;
+  }
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  return inside;
+}
 
 // The picture size a BMP or PNG header declares, checked before anything is decoded:
 // no side beyond 32768, no more than 2^26 pixels; an uncompressed bitmap's rows must be
@@ -77,7 +99,8 @@ bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
   if (got < 24) return false;
   w = Be32(h + 16);
   ht = Be32(h + 20);
-  return w > 0 && ht > 0 && w <= kMaxSide && ht <= kMaxSide && w * ht <= kMaxPixels && FitsCompressed(w * ht, size);
+  return w > 0 && ht > 0 && w <= kMaxSide && ht <= kMaxSide && w * ht <= kMaxPixels && FitsCompressed(w * ht, size) &&
+         ChunksInsideFile(rw, size);
 }
 
 }  // namespace
