@@ -267,8 +267,8 @@ TEST_F(GraphicsTest, TextKeepsABoundedMemoryAndALongLineCostsWhatCanBeSeen) {
   const long long before = vorn_test::LiveHeapBytes();
   std::string line(300, 'x');
   for (int i = 0; i < 600; ++i) {
-    std::snprintf(line.data(), 8, "%07d", i);
-    line[7] = ' ';
+    std::snprintf(line.data() + 146, 8, "%07d", i);  // in the middle, where it can be seen
+    line[153] = ' ';
     ASSERT_TRUE(gs->DrawTextInBox(line.c_str(), 400, 100, 0, 0, 0x00FFFFFF, -1));
   }
   EXPECT_LE(vorn_test::LiveHeapBytes() - before, kBound + (1 << 20));
