@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "../core/internal/Numbers.h"
 #include "../core/internal/RootAccess.h"
 #include "CGraphicSystem.h"
-#include "GraphicsInternal.h"
+#include "internal/Surfaces.h"
 
 namespace Vorn2DEngine {
 
@@ -41,14 +42,14 @@ bool CRenderSurface::Create(float w, float h) {
   delete surface;
   surface = nullptr;
 
-  const int pw = graphics::Trunc(w), ph = graphics::Trunc(h);
+  const int pw = internal::SaturateToInt(w), ph = internal::SaturateToInt(h);
   graphics::DescribeOffscreen(surfaceDesc, pw, ph);
   CGraphicSystem* gs = owner_;
   if (!gs && GetRoot()) gs = GetRoot()->graphicSystem;
   platform::Display* display = gs ? gs->directDraw : nullptr;
   if (display) surface = display->CreateSurface(pw, ph, graphics::kColourKey);
   if (!surface) {
-    graphics::Log("Failed to create DirectDraw surface");
+    LogLine("Failed to create DirectDraw surface");
     return false;
   }
   return graphics::AttachClipper(display, surface, pw, ph, &clipper);

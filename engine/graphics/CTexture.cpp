@@ -7,7 +7,7 @@
 #include "../platform/Canvas.h"
 #include "../platform/ImageLoader.h"
 #include "CGraphicSystem.h"
-#include "GraphicsInternal.h"
+#include "internal/Surfaces.h"
 
 namespace Vorn2DEngine {
 
@@ -35,7 +35,7 @@ bool CTexture::Reload() {
   platform::Display* display = gs ? gs->directDraw : nullptr;
   if (display) surface = display->CreateSurface(width, height, graphics::kColourKey);
   if (!surface) {
-    graphics::Log("Failed to create DirectDraw surface");
+    LogLine("Failed to create DirectDraw surface");
     return false;
   }
 
@@ -45,13 +45,13 @@ bool CTexture::Reload() {
     // The message is built in 260 characters; a longer one is cut.
     std::string message = std::string("Failed to load texture: ") + fileName;
     if (message.size() > 259) message.resize(259);
-    graphics::Log(message.c_str());
+    LogFailure(message.c_str(), "Image.Load");
     return Discard();
   }
 
   platform::Canvas* canvas = surface->GetDC();
   if (!canvas) {
-    graphics::Log("Failed to get surface DC");
+    LogLine("Failed to get surface DC");
     return Discard();
   }
   const bool copied = canvas->CopyBitmap(*bitmap, width, height, surface->ColourKey());

@@ -9,7 +9,7 @@
 
 #include "../core/CConsole.h"
 #include "../core/internal/RootAccess.h"
-#include "ScriptLibraries.h"
+#include "internal/ScriptLibraries.h"
 
 namespace Vorn2DEngine {
 namespace {
