@@ -1,3 +1,9 @@
+// The engine's root: creates the window and every subsystem in a fixed order, runs the
+// frame loop (messages, input, sound, world and video updates, then the game's frame
+// callback) and hands each event to the GUI, the world, the scripts and the game. It
+// depends on every subsystem and on the platform's window and clock. One root at a time
+// is the library's current one (GetRoot); the previous frame's time is kept once for
+// the whole process. Shutdown leaves the window, which goes with the root.
 #include "CRoot.h"
 
 #include <cstdio>

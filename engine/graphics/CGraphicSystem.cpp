@@ -1,3 +1,9 @@
+// The graphic system: the display in the game's mode with a flipping back buffer, 512
+// render surfaces and 512 colour-keyed textures, and the drawing operations (fills,
+// lines, text, texture and surface copies) on the engine's software renderer
+// (platform/Display.h, engine/render). It depends on the packs (texture files) and the
+// world (maps). Coordinates are computed in 64 bits and clamped; 16 and 32 bits per
+// pixel only.
 #include "CGraphicSystem.h"
 
 #include <cstring>

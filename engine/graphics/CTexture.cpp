@@ -16,18 +16,14 @@ CTexture::CTexture() : index(0), surface(nullptr), width(0), height(0), owner_(n
   sourcePath_[0] = '\0';
 }
 
-CTexture::~CTexture() {
-  delete surface;
-  surface = nullptr;
-}
+CTexture::~CTexture() { Discard(); }
 
 // Makes the surface anew and fills it with the bitmap file scaled to the texture's
 // size. Loading a texture is this same sequence on a new texture. When a step after
 // the surface's creation fails, the surface goes too: the texture stays in its slot
 // without a picture, drawing it fails, and its next draw tries the reload again.
 bool CTexture::Reload() {
-  delete surface;
-  surface = nullptr;
+  Discard();
 
   CGraphicSystem* gs = owner_;
   if (!gs && GetRoot()) gs = GetRoot()->graphicSystem;

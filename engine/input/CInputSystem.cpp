@@ -1,3 +1,8 @@
+// The input system: the keyboard and mouse devices (platform/InputDevice.h), read once
+// a frame into key, button, wheel and movement events, with the engine's own key repeat
+// and double click, the cursor in screen and render-surface coordinates, and the text a
+// key gives (US layout). It depends on the graphic system's render surfaces and the
+// platform's clock. Repeat and click state are kept once for the whole library.
 #include "CInputSystem.h"
 
 #include <cstdint>

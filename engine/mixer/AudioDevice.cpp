@@ -1,3 +1,8 @@
+// The sound device's mixer: any number of sound buffers, each in its own PCM format,
+// resampled by linear interpolation to the output's rate, summed in 32 bits and
+// saturated into 16-bit stereo, under one lock shared with the main thread's buffer
+// operations. It depends on the build's audio output (platform/AudioOutput.h) only.
+// Mono and stereo, 8 and 16 bits, 8,000 to 96,000 frames per second.
 #include "../platform/AudioDevice.h"
 
 #include <algorithm>

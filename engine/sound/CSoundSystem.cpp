@@ -131,8 +131,9 @@ bool CSoundSystem::Init(WindowHandle window) {
   return true;
 }
 
-bool CSoundSystem::CountSounds(int* count) { return CountSlots(directSound, sounds, count); }
+// Each operation for both tables, the sound effects' first.
 
+bool CSoundSystem::CountSounds(int* count) { return CountSlots(directSound, sounds, count); }
 bool CSoundSystem::CountMusic(int* count) { return CountSlots(directSound, music, count); }
 
 bool CSoundSystem::LoadSound(int slot, char* file) {
@@ -140,35 +141,29 @@ bool CSoundSystem::LoadSound(int slot, char* file) {
   return LoadIntoSlot(device, sounds, slot, file,
                       [device](CSoundBuffer& sound, const char* path) { return LoadWave(device, sound, path); });
 }
-
-bool CSoundSystem::DeleteSound(int slot) { return IsValidSound(slot) && internal::ReleaseSlot(sounds, slot); }
-
-bool CSoundSystem::PlaySound(int slot, bool loop) { return PlaySlot(IsValidSound(slot), sounds, slot, loop); }
-
-bool CSoundSystem::StopSound(int slot) { return StopSlot(IsValidSound(slot), sounds, slot); }
-
-bool CSoundSystem::IsSoundPlaying(int slot, bool* playing) {
-  return IsSlotPlaying(IsValidSound(slot), sounds, slot, playing);
-}
-
 bool CSoundSystem::LoadMusic(int slot, char* file) {
   platform::AudioDevice* device = directSound;
   return LoadIntoSlot(device, music, slot, file,
                       [device](CMusicStream& stream, const char* path) { return LoadStream(device, stream, path); });
 }
 
+bool CSoundSystem::DeleteSound(int slot) { return IsValidSound(slot) && internal::ReleaseSlot(sounds, slot); }
 bool CSoundSystem::DeleteMusic(int slot) { return IsValidMusic(slot) && internal::ReleaseSlot(music, slot); }
 
+bool CSoundSystem::PlaySound(int slot, bool loop) { return PlaySlot(IsValidSound(slot), sounds, slot, loop); }
 bool CSoundSystem::PlayMusic(int slot, bool loop) { return PlaySlot(IsValidMusic(slot), music, slot, loop); }
 
+bool CSoundSystem::StopSound(int slot) { return StopSlot(IsValidSound(slot), sounds, slot); }
 bool CSoundSystem::StopMusic(int slot) { return StopSlot(IsValidMusic(slot), music, slot); }
 
+bool CSoundSystem::IsSoundPlaying(int slot, bool* playing) {
+  return IsSlotPlaying(IsValidSound(slot), sounds, slot, playing);
+}
 bool CSoundSystem::IsMusicPlaying(int slot, bool* playing) {
   return IsSlotPlaying(IsValidMusic(slot), music, slot, playing);
 }
 
 bool CSoundSystem::IsValidSound(int slot) { return directSound && internal::Occupied(sounds, slot); }
-
 bool CSoundSystem::IsValidMusic(int slot) { return directSound && internal::Occupied(music, slot); }
 
 bool CSoundSystem::Update() {

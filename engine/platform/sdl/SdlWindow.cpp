@@ -1,3 +1,7 @@
+// The engine window on SDL2 and its message pump: one borderless window covering the
+// screen, the game's picture letterboxed into it, and SDL's events handed to the
+// listeners of the other SDL sources (input events). The window's cause of failure is
+// SDL's own message (SDL_GetError).
 #include <SDL.h>
 
 #include <algorithm>
