@@ -66,6 +66,14 @@ void DrawEditBox(CGraphicSystem* gs, const CGUIWindow& w) {
   gs->DrawText(withCaret, textX, textY, kTextColour, false, kBackBuffer);
 }
 
+// Applies `change` to the window in the slot; false when the slot holds none.
+template <typename F>
+bool ChangeWindow(CGUIWindow* (&windows)[CGUIManager::kWindowSlots], int slot, F change) {
+  if (!internal::Occupied(windows, slot)) return false;
+  change(*windows[slot]);
+  return true;
+}
+
 }  // namespace
 
 CGUIManager::CGUIManager() {
@@ -157,50 +165,35 @@ bool CGUIManager::DrawWindow(int slot) {
 }
 
 bool CGUIManager::SetWindowText(int slot, const char* text) {
-  if (!IsWindowValid(slot)) return false;
-  internal::CopyBounded(windows[slot]->text, text);  // longer texts are cut at 259 characters
-  return true;
+  // longer texts are cut at 259 characters
+  return ChangeWindow(windows, slot, [&](CGUIWindow& w) { internal::CopyBounded(w.text, text); });
 }
 
 bool CGUIManager::GetWindowText(int slot, char* out) {
-  if (!IsWindowValid(slot)) return false;
-  internal::CopyBounded(out, windows[slot]->text);
-  return true;
+  return ChangeWindow(windows, slot, [&](CGUIWindow& w) { internal::CopyBounded(out, w.text); });
 }
 
 bool CGUIManager::SetWindowPosition(int slot, int x, int y) {
-  if (!IsWindowValid(slot)) return false;
-  windows[slot]->x = x;
-  windows[slot]->y = y;
-  return true;
+  return ChangeWindow(windows, slot, [&](CGUIWindow& w) { w.x = x, w.y = y; });
 }
 
 bool CGUIManager::SetWindowSize(int slot, int width, int height) {
-  if (!IsWindowValid(slot)) return false;
-  windows[slot]->width = width;
-  windows[slot]->height = height;
-  return true;
+  return ChangeWindow(windows, slot, [&](CGUIWindow& w) { w.width = width, w.height = height; });
 }
 
 // The corner stops at the ends of the int range.
 bool CGUIManager::MoveWindow(int slot, int dx, int dy) {
-  if (!IsWindowValid(slot)) return false;
-  windows[slot]->x = AddClamped(windows[slot]->x, dx);
-  windows[slot]->y = AddClamped(windows[slot]->y, dy);
-  return true;
+  return ChangeWindow(windows, slot, [&](CGUIWindow& w) { w.x = AddClamped(w.x, dx), w.y = AddClamped(w.y, dy); });
 }
 
 bool CGUIManager::SetWindowTextures(int slot, int normalTexture, int pressedTexture) {
-  if (!IsWindowValid(slot)) return false;
-  windows[slot]->normalTexture = normalTexture;
-  windows[slot]->pressedTexture = pressedTexture;
-  return true;
+  return ChangeWindow(windows, slot, [&](CGUIWindow& w) {
+    w.normalTexture = normalTexture, w.pressedTexture = pressedTexture;
+  });
 }
 
 bool CGUIManager::SetWindowVisible(int slot, bool visible) {
-  if (!IsWindowValid(slot)) return false;
-  windows[slot]->visible = visible ? 1 : 0;
-  return true;
+  return ChangeWindow(windows, slot, [&](CGUIWindow& w) { w.visible = visible ? 1 : 0; });
 }
 
 bool CGUIManager::IsWindowValid(int slot) { return internal::Occupied(windows, slot); }
