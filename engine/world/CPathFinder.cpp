@@ -8,6 +8,7 @@
 // search. Limits: a route of more than 1000 cells cannot be stored and counts as not found.
 #include "CPathFinder.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -74,6 +75,8 @@ Scratch g_scratch;
 bool Before(const HeapEntry& a, const HeapEntry& b) { return a.f < b.f || (a.f == b.f && a.slot < b.slot); }
 
 int Saturate(long long v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v); }
+// f = h + g, saturated: h saturates for a goal far outside any map.
+int Total(int h, int g) { return Saturate(static_cast<long long>(h) + g); }
 
 }  // namespace
 
@@ -196,7 +199,7 @@ int PathSearch::Add(CellEntry& cell, CPathNode& parent, int cost) {
     if (n.g <= tentative) return cell.openSlot;
     n.parent = &parent;
     n.g = tentative;
-    n.f = n.h + n.g;
+    n.f = Total(n.h, n.g);
     Push(n.f, cell.openSlot);
     return cell.openSlot;
   }
@@ -208,7 +211,7 @@ int PathSearch::Add(CellEntry& cell, CPathNode& parent, int cost) {
   n.y = y;
   n.h = pf_.Estimate(x, y, cost);
   n.g = CPathFinder::AddCost(parent.g, cost);
-  n.f = n.h + n.g;
+  n.f = Total(n.h, n.g);
   n.parent = &parent;
   if (x == pf_.goalX && y == pf_.goalY) {
     pf_.found = 1;
@@ -226,7 +229,10 @@ bool PathSearch::Expand(CPathNode& node) {
   static const int kSteps[8][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
   bool any = false;
   for (const auto& step : kSteps) {
-    const int nx = node.x + step[0], ny = node.y + step[1];
+    // A neighbour beyond the int range (from a start far outside any map) is no cell.
+    const long long wx = static_cast<long long>(node.x) + step[0], wy = static_cast<long long>(node.y) + step[1];
+    if (wx < INT_MIN || wx > INT_MAX || wy < INT_MIN || wy > INT_MAX) continue;
+    const int nx = static_cast<int>(wx), ny = static_cast<int>(wy);
     CellEntry& cell = Cell(nx, ny);
     const int cost = StepCost(cell);
     if (cost == 0) continue;
@@ -258,7 +264,7 @@ int PathSearch::CloseBest() {
   closed.inUse = 1;
   closed.h = open.h;
   closed.g = open.g;
-  closed.f = closed.h + closed.g;
+  closed.f = Total(closed.h, closed.g);
   closed.x = open.x;
   closed.y = open.y;
   closed.parent = open.parent;
