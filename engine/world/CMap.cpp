@@ -8,6 +8,7 @@
 #include "CMap.h"
 
 #include "../core/internal/SlotTable.h"
+#include "../gui/internal/DeletionWatch.h"
 #include "../graphics/CGraphicSystem.h"
 #include "CMapObject.h"
 #include "CPathFinder.h"
@@ -96,6 +97,7 @@ CMap::CMap()
 }
 
 CMap::~CMap() {
+  internal::DeletionWatch::Deleted(this);
   internal::ReleaseAll(units);
   internal::ReleaseAll(pathFinders);
   internal::ReleaseAll(objects);
@@ -118,10 +120,14 @@ bool CMap::Update() {
     }
   }
   // The viewer is looked up again for every slot: the units before it may have moved it.
+  // A unit's sounds run the game's event handlers, which may delete this map.
+  void* watched[1] = {this};
+  internal::DeletionWatch watch(watched, 1);
   for (int i = 0; i < internal::Bounded(unitBound, kUnitSlots); ++i) {
     CUnit* viewer = Viewer(*this);
     if (viewer && units[i]) units[i]->visible = Distance(units[i]->x, units[i]->y, viewer->x, viewer->y) <= viewer->sightRadius;
     if (units[i]) units[i]->Update();
+    if (!watched[0]) return true;
   }
   for (int i = 0; i < internal::Bounded(objectBound, kObjectSlots); ++i) {
     CUnit* viewer = Viewer(*this);

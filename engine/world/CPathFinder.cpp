@@ -8,11 +8,13 @@
 // search. Limits: a route of more than 1000 cells cannot be stored and counts as not found.
 #include "CPathFinder.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
 #include "../core/internal/RootAccess.h"
 #include "CWorldManager.h"
+#include "internal/PathStats.h"
 
 namespace Vorn2DEngine {
 
@@ -302,6 +304,11 @@ bool PathSearch::Run(int maxClosed) {
   }
 }
 
+PathStats& PathSearchStats() {
+  static PathStats stats;
+  return stats;
+}
+
 }  // namespace internal
 
 namespace {
@@ -368,8 +375,17 @@ int CPathFinder::Estimate(int x, int y, int factor) const {
 }
 
 bool CPathFinder::FindPath(int maxClosed) {
+  internal::PathStats& stats = internal::PathSearchStats();
+  if (!stats.timing) {
+    internal::PathSearch search(*this);
+    return search.Run(maxClosed);
+  }
+  const auto start = std::chrono::steady_clock::now();
   internal::PathSearch search(*this);
-  return search.Run(maxClosed);
+  const bool found = search.Run(maxClosed);
+  ++stats.searches;
+  stats.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  return found;
 }
 
 }  // namespace Vorn2DEngine

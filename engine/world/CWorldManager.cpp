@@ -31,11 +31,10 @@ int FloorDiv(int a, int b) {
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-template <typename T>
-int CountBelow(T* const* table, int bound) {
-  if (bound > 512) bound = 512;
+template <typename T, int N>
+int CountBelow(T* const (&table)[N], int bound) {
   int n = 0;
-  for (int i = 0; i < bound; ++i) n += table[i] != nullptr;
+  for (int i = 0; i < internal::Bounded(bound, N); ++i) n += table[i] != nullptr;
   return n;
 }
 
@@ -187,8 +186,7 @@ bool CWorldManager::IsTileWalkable(int map, int x, int y, unsigned char* result,
     return true;
   }
   if (checkUnits) {
-    const int bound = m.unitBound > CMap::kUnitSlots ? int(CMap::kUnitSlots) : m.unitBound;
-    for (int i = 0; i < bound; ++i) {
+    for (int i = 0; i < internal::Bounded(m.unitBound, CMap::kUnitSlots); ++i) {
       const CUnit* u = m.units[i];
       if (u && internal::Trunc(u->x) == x && internal::Trunc(u->y) == y && u->health > 0.0f) *result = 0;
     }
