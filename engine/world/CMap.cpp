@@ -14,6 +14,7 @@
 #include "CPathFinder.h"
 #include "CUnit.h"
 #include "internal/DrawOrder.h"
+#include "internal/Occupancy.h"
 #include "internal/WorldAccess.h"
 
 namespace Vorn2DEngine {
@@ -98,6 +99,7 @@ CMap::CMap()
 
 CMap::~CMap() {
   internal::DeletionWatch::Deleted(this);
+  internal::ForgetOccupancy(*this);
   internal::ReleaseAll(units);
   internal::ReleaseAll(pathFinders);
   internal::ReleaseAll(objects);
@@ -123,6 +125,7 @@ bool CMap::Update() {
   // A unit's sounds run the game's event handlers, which may delete this map.
   void* watched[1] = {this};
   internal::DeletionWatch watch(watched, 1);
+  internal::OccupancySection occupancy(this);
   for (int i = 0; i < internal::Bounded(unitBound, kUnitSlots); ++i) {
     CUnit* viewer = Viewer(*this);
     if (viewer && units[i]) units[i]->visible = Distance(units[i]->x, units[i]->y, viewer->x, viewer->y) <= viewer->sightRadius;

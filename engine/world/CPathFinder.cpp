@@ -14,7 +14,9 @@
 
 #include "../core/internal/RootAccess.h"
 #include "CWorldManager.h"
+#include "internal/Occupancy.h"
 #include "internal/PathStats.h"
+#include "internal/WorldAccess.h"
 
 namespace Vorn2DEngine {
 
@@ -76,6 +78,9 @@ Scratch g_scratch;
 bool Before(const HeapEntry& a, const HeapEntry& b) { return a.f < b.f || (a.f == b.f && a.slot < b.slot); }
 
 int Saturate(long long v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v); }
+
+// h + g; far beyond the map's cells the sum stops at the int range.
+int Sum(int a, int b) { return Saturate(static_cast<long long>(a) + b); }
 
 }  // namespace
 
@@ -198,7 +203,7 @@ int PathSearch::Add(CellEntry& cell, CPathNode& parent, int cost) {
     if (n.g <= tentative) return cell.openSlot;
     n.parent = &parent;
     n.g = tentative;
-    n.f = n.h + n.g;
+    n.f = Sum(n.h, n.g);
     Push(n.f, cell.openSlot);
     return cell.openSlot;
   }
@@ -210,7 +215,7 @@ int PathSearch::Add(CellEntry& cell, CPathNode& parent, int cost) {
   n.y = y;
   n.h = pf_.Estimate(x, y, cost);
   n.g = CPathFinder::AddCost(parent.g, cost);
-  n.f = n.h + n.g;
+  n.f = Sum(n.h, n.g);
   n.parent = &parent;
   if (x == pf_.goalX && y == pf_.goalY) {
     pf_.found = 1;
@@ -228,8 +233,9 @@ bool PathSearch::Expand(CPathNode& node) {
   static const int kSteps[8][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
   bool any = false;
   for (const auto& step : kSteps) {
-    const int nx = node.x + step[0], ny = node.y + step[1];
-    CellEntry& cell = Cell(nx, ny);
+    const long long nx = (long long)node.x + step[0], ny = (long long)node.y + step[1];
+    if (nx < INT32_MIN || nx > INT32_MAX || ny < INT32_MIN || ny > INT32_MAX) continue;  // no such cell
+    CellEntry& cell = Cell(int(nx), int(ny));
     const int cost = StepCost(cell);
     if (cost == 0) continue;
     any = true;
@@ -260,7 +266,7 @@ int PathSearch::CloseBest() {
   closed.inUse = 1;
   closed.h = open.h;
   closed.g = open.g;
-  closed.f = closed.h + closed.g;
+  closed.f = Sum(closed.h, closed.g);
   closed.x = open.x;
   closed.y = open.y;
   closed.parent = open.parent;
@@ -369,12 +375,16 @@ void CPathFinder::SetStartAndGoal(int sx, int sy, int gx, int gy) {
 
 void CPathFinder::SetMap(int value) { map = value; }
 
+int CPathFinder::AddCost(int a, int b) { return internal::Sum(a, b); }
+
 int CPathFinder::Estimate(int x, int y, int factor) const {
   const long long dx = static_cast<long long>(goalX) - x, dy = static_cast<long long>(goalY) - y;
   return internal::Saturate(((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy)) * factor);
 }
 
 bool CPathFinder::FindPath(int maxClosed) {
+  // No game code runs during a search: the living units may be counted once for it.
+  internal::OccupancySection occupancy(internal::WorldMap(map));
   internal::PathStats& stats = internal::PathSearchStats();
   if (!stats.timing) {
     internal::PathSearch search(*this);

@@ -16,6 +16,7 @@
 #include "CPathFinder.h"
 #include "CUnit.h"
 #include "internal/MapFile.h"
+#include "internal/Occupancy.h"
 #include "internal/WorldAccess.h"
 
 namespace Vorn2DEngine {
@@ -185,7 +186,9 @@ bool CWorldManager::IsTileWalkable(int map, int x, int y, unsigned char* result,
     *result = 0;
     return true;
   }
-  if (checkUnits) {
+  const int living = checkUnits ? internal::LivingUnitsOn(m, x, y) : 0;
+  if (living > 0) *result = 0;
+  if (checkUnits && living < 0) {
     for (int i = 0; i < internal::Bounded(m.unitBound, CMap::kUnitSlots); ++i) {
       const CUnit* u = m.units[i];
       if (u && internal::Trunc(u->x) == x && internal::Trunc(u->y) == y && u->health > 0.0f) *result = 0;

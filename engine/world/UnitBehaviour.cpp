@@ -12,6 +12,7 @@
 #include "CMapObject.h"
 #include "CPathFinder.h"
 #include "CUnit.h"
+#include "internal/Occupancy.h"
 #include "internal/UnitPlace.h"
 #include "internal/WorldAccess.h"
 
@@ -52,6 +53,7 @@ class UnitTicks {
   void Bookkeeping();
   bool NextCellOpen(const CPathFinder& pf, int cx, int cy) const;
   void Stop() { u_.Stop(); }
+  void Moved();  // tells the count of living units where the unit now stands
 
   CUnit& u_;
   UnitPlace place_;
@@ -62,8 +64,16 @@ class UnitTicks {
 
 bool UnitTicks::Play(int sound) {
   CRoot* root = GetRoot();
-  if (CSoundSystem* s = root ? root->GetSoundSystem() : nullptr) s->PlaySound(sound, false);
+  CSoundSystem* s = root ? root->GetSoundSystem() : nullptr;
+  if (!s || !s->IsValidSound(sound)) return true;  // nothing plays, no handler runs
+  SuspendOccupancy();
+  s->PlaySound(sound, false);
+  ResumeOccupancy();
   return Alive();
+}
+
+void UnitTicks::Moved() {
+  if (place_.map) UnitChanged(*place_.map, place_.slot);
 }
 
 bool UnitTicks::Tick() {
@@ -147,7 +157,10 @@ bool UnitTicks::Strike() {
       if (const CMapObject* armour = ObjectIn(map, target->equipment[e].object))
         damage = damage - float(armour->defenceBonus) * damage / 100.0f;
     }
-    if (damage > 0.0f) target->health -= damage;
+    if (damage > 0.0f) {
+      target->health -= damage;
+      UnitChanged(map, i);
+    }
     if (!Play(u_.hitSound)) return false;
     u_.attackExperience += 1.0f;
     if (map.units[i] == target) target->defenceExperience += 1.0f;  // unless a handler deleted it
@@ -216,6 +229,7 @@ void UnitTicks::Walk(CPathFinder& pf) {
   if (float(cx) > u_.x) u_.x += moveStep_;
   if (float(cy) < u_.y) u_.y -= moveStep_;
   if (float(cy) > u_.y) u_.y += moveStep_;
+  Moved();
   if (Trunc(u_.x) == cx && Trunc(u_.y) == cy) ++u_.pathStep;
   u_.walkExperience += 0.001f;
 }
@@ -242,6 +256,7 @@ void UnitTicks::Settle() {
     u_.y = float(Trunc(u_.y));
     u_.state = CUnit::Idle;
   }
+  Moved();
 }
 
 void UnitTicks::Bookkeeping() {

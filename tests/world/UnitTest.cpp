@@ -4,6 +4,8 @@
 
 #include "WorldTest.h"
 #include "support/Allocations.h"
+#include "world/internal/MapFile.h"
+#include "world/internal/Occupancy.h"
 
 using namespace Vorn2DEngine;
 
@@ -421,6 +423,81 @@ TEST_F(UnitTest, RandomWorldsKeepTheGuarantees) {
       EXPECT_EQ(u->x, std::trunc(u->x)) << "round " << round << " unit " << i;
       EXPECT_EQ(u->y, std::trunc(u->y)) << "round " << round << " unit " << i;
     }
+  }
+}
+
+// The per-cell count of living units that walkability queries use during a map's update
+// must change nothing: the same worlds run with and without it give the same units.
+TEST_F(UnitTest, TheCountOfLivingUnitsChangesNoResult) {
+  auto simulate = [&](bool counted) {
+    internal::SetOccupancyEnabled(counted);
+    std::mt19937 rng(99);
+    std::vector<std::string> records;
+    for (int round = 0; round < 6; ++round) {
+      const int w = 10 + 3 * round, h = 8 + 2 * round;
+      map = NewMap(0, w, h);
+      std::bernoulli_distribution wall(0.15);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if (wall(rng)) Wall(0, x, y);
+      std::uniform_int_distribution<int> col(-1, w), row(-1, h), percent(0, 99), dir(0, 8);
+      std::uniform_real_distribution<float> speed(0.5f, 8.0f);
+      const int units = 10 + 8 * round;
+      for (int i = 0; i < units; ++i) {
+        CUnit* u = Walker(i, float(col(rng)) + 0.5f * (i % 2), float(row(rng)), speed(rng));
+        u->attack = 6.0f;
+        u->MoveTo(col(rng), row(rng));
+      }
+      root->frameTime = 0.021f;
+      for (int frame = 0; frame < 300; ++frame) {
+        for (int i = 0; i < units; ++i) {
+          CUnit* u = map->units[i];
+          if (u->state == CUnit::Idle && percent(rng) < 3) {
+            if (percent(rng) < 50) {
+              u->direction = dir(rng);
+              u->state = CUnit::Attacking;
+            } else {
+              u->MoveTo(col(rng), row(rng));
+            }
+          }
+          if (u->health <= 0.0f && percent(rng) < 2) {
+            u->health = 100.0f;
+            u->state = CUnit::Rising;
+          }
+        }
+        world->Update();
+      }
+      for (int i = 0; i < units; ++i) {
+        unsigned char r[internal::kUnitRecordBytes];
+        internal::EncodeUnit(*map->units[i], r);
+        records.emplace_back(reinterpret_cast<char*>(r), sizeof r);
+      }
+    }
+    internal::SetOccupancyEnabled(true);
+    return records;
+  };
+  const std::vector<std::string> with = simulate(true), without = simulate(false);
+  ASSERT_EQ(with.size(), without.size());
+  int moved = 0;
+  for (size_t i = 0; i < with.size(); ++i) {
+    EXPECT_EQ(with[i], without[i]) << "unit record " << i;
+    moved += with[i] != without[0];
+  }
+  EXPECT_GT(moved, 0);
+}
+
+TEST_F(UnitTest, PositionsBeyondTheIntRangeSearchAndWalkWithoutOverflow) {
+  for (float far : {-1e12f, 1e12f}) {
+    CUnit* u = Walker(0, far, 2.0f);
+    ASSERT_TRUE(u->MoveTo(3, 3));
+    u->state = CUnit::Walking;
+    Run(u, 0.05f, 4);
+    u->direction = 6;
+    u->state = CUnit::Attacking;
+    u->animFrame = 6.0f;
+    Run(u, 0.01f);
+    EXPECT_LE(u->health, 100.0f);
+    world->DeleteUnit(0, 0);
   }
 }
 
