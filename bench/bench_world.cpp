@@ -23,9 +23,11 @@ using namespace Vorn2DEngine;
 
 namespace {
 
+// The best of seven runs of `reps` calls, in microseconds per call (the machine may be
+// shared: the best run is the one least disturbed).
 double MicrosPerCall(const std::function<void()>& work, int reps) {
   double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 7; ++run) {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < reps; ++i) work();
     const auto t1 = std::chrono::steady_clock::now();

@@ -43,10 +43,16 @@ struct CellEntry {
 };
 static_assert(sizeof(CellEntry) == 16, "cell entries are 16 bytes");
 
+// An open node's (f, slot) as one key whose unsigned order is that of f, then slot.
 struct HeapEntry {
-  int f;
-  int slot;
+  uint64_t key;
+  int f() const { return static_cast<int>(static_cast<uint32_t>(key >> 32) ^ 0x80000000u); }
+  int slot() const { return static_cast<int>(key & 0xFFFFFFFFu); }
 };
+
+HeapEntry MakeEntry(int f, int slot) {
+  return HeapEntry{uint64_t(static_cast<uint32_t>(f) ^ 0x80000000u) << 32 | static_cast<uint32_t>(slot)};
+}
 
 // Free-slot bookkeeping of one list: bit set = slot in use.
 struct SlotBits {
@@ -75,7 +81,7 @@ struct Scratch {
 };
 Scratch g_scratch;
 
-bool Before(const HeapEntry& a, const HeapEntry& b) { return a.f < b.f || (a.f == b.f && a.slot < b.slot); }
+bool Before(const HeapEntry& a, const HeapEntry& b) { return a.key < b.key; }
 
 int Saturate(long long v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v); }
 
@@ -106,6 +112,7 @@ class PathSearch {
   CPathFinder& pf_;
   Scratch& s_;
   CWorldManager* world_ = nullptr;
+  const CMap* map_ = nullptr;  // the searched map, while the count of living units answers for it
 };
 
 void PathSearch::Begin() {
@@ -118,6 +125,8 @@ void PathSearch::Begin() {
   s_.closed.Clear();
   CRoot* root = GetRoot();
   world_ = root ? root->GetWorldManager() : nullptr;
+  map_ = world_ && world_->IsValidMap(pf_.map) ? world_->maps[pf_.map] : nullptr;
+  if (map_ && LivingUnitsOn(*map_, 0, 0) < 0) map_ = nullptr;
   // Whatever the lists already hold (normally nothing after SetStartAndGoal) is taken in,
   // the lowest slot first, so that the search goes on exactly as over the plain lists.
   for (int i = 1; i < pf_.closedHigh_; ++i) {  // slot 0 is about to take the start
@@ -159,7 +168,15 @@ CellEntry& PathSearch::Cell(int x, int y) {
 int PathSearch::StepCost(CellEntry& cell) {
   if (!cell.known) {
     unsigned char result = 0;
-    if (!world_ || !world_->IsTileWalkable(pf_.map, cell.x, cell.y, &result, true)) result = 0;
+    if (map_) {
+      // The world manager's query, without its calls: the edge tile's walkable byte, and
+      // no living unit on it.
+      int x = cell.x, y = cell.y;
+      ClampToMap(*map_, x, y);
+      result = map_->tiles[x + y * map_->width].walkable == 0 ? 0 : LivingUnitsOn(*map_, x, y) > 0 ? 0 : 1;
+    } else if (!world_ || !world_->IsTileWalkable(pf_.map, cell.x, cell.y, &result, true)) {
+      result = 0;
+    }
     cell.known = 1;
     cell.cost = result;
   }
@@ -168,9 +185,9 @@ int PathSearch::StepCost(CellEntry& cell) {
 
 void PathSearch::Push(int f, int slot) {
   int i = s_.heapSize++;
-  const HeapEntry e{f, slot};
+  const HeapEntry e = MakeEntry(f, slot);
   while (i > 0) {
-    const int parent = (i - 1) / 2;
+    const int parent = (i - 1) / 4;
     if (!Before(e, s_.heap[parent])) break;
     s_.heap[i] = s_.heap[parent];
     i = parent;
@@ -183,9 +200,12 @@ HeapEntry PathSearch::Pop() {
   const HeapEntry last = s_.heap[--s_.heapSize];
   int i = 0;
   for (;;) {
-    int child = 2 * i + 1;
-    if (child >= s_.heapSize) break;
-    if (child + 1 < s_.heapSize && Before(s_.heap[child + 1], s_.heap[child])) ++child;
+    const int first = 4 * i + 1;  // four children a node: a shallower heap
+    if (first >= s_.heapSize) break;
+    int child = first;
+    const int end = first + 4 < s_.heapSize ? first + 4 : s_.heapSize;
+    for (int c = first + 1; c < end; ++c)
+      if (Before(s_.heap[c], s_.heap[child])) child = c;
     if (!Before(s_.heap[child], last)) break;
     s_.heap[i] = s_.heap[child];
     i = child;
@@ -249,12 +269,12 @@ int PathSearch::CloseBest() {
   // dropped; what remains on top is the lowest f, lowest slot among equals.
   while (s_.heapSize > 0) {
     const HeapEntry top = s_.heap[0];
-    const CPathNode& n = pf_.openList[top.slot];
-    if (n.inUse && n.f == top.f) break;
+    const CPathNode& n = pf_.openList[top.slot()];
+    if (n.inUse && n.f == top.f()) break;
     Pop();
   }
-  if (s_.heapSize == 0 || s_.heap[0].f >= kNoF) return -1;
-  const int from = Pop().slot;
+  if (s_.heapSize == 0 || s_.heap[0].f() >= kNoF) return -1;
+  const int from = Pop().slot();
   CPathNode& open = pf_.openList[from];
   open.inUse = 0;
   s_.open.Unset(from);
