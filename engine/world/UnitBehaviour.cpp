@@ -260,8 +260,9 @@ void UnitTicks::Settle() {
 }
 
 void UnitTicks::Bookkeeping() {
-  u_.level = Trunc(u_.attackExperience) + Trunc(u_.walkExperience) + Trunc(u_.defenceExperience) +
-             Trunc(u_.energyExperience);
+  // Experience a record brought in beyond the int range gives a level at its end.
+  u_.level = ClampToInt((long long)Trunc(u_.attackExperience) + Trunc(u_.walkExperience) +
+                        Trunc(u_.defenceExperience) + Trunc(u_.energyExperience));
   if (100.0f - u_.energy <= 0.1f) {
     u_.energy = 100.0f;
   } else {

@@ -499,6 +499,15 @@ TEST_F(UnitTest, PositionsBeyondTheIntRangeSearchAndWalkWithoutOverflow) {
     EXPECT_LE(u->health, 100.0f);
     world->DeleteUnit(0, 0);
   }
+  CUnit* veteran = Walker(0, 1.0f, 1.0f);
+  veteran->attackExperience = veteran->walkExperience = 3e9f;
+  Run(veteran, 0.01f);
+  EXPECT_EQ(veteran->level, INT32_MAX);
+  veteran->attackExperience = 2.0f;
+  veteran->walkExperience = 3.5f;
+  veteran->defenceExperience = 1.9f;
+  Run(veteran, 0.01f);
+  EXPECT_EQ(veteran->level, 2 + 3 + 1);
 }
 
 TEST_F(UnitTest, ViewerMovedByAnEarlierUnitIsSeenWhereItNowStands) {
