@@ -21,6 +21,7 @@
 #include "core/Vorn2DEngine.h"
 #include "platform/Display.h"
 #include "platform/Text.h"
+#include "render/PixelOps.h"
 
 using namespace Vorn2DEngine;
 
@@ -176,6 +177,21 @@ struct KeyedPair {
   SDL_Surface* Pick(bool encoded) const { return encoded ? rle : plain; }
 };
 
+// The engine's frame on each path of the pixel loops the processor has, for the record
+// (a processor without AVX-512 or AVX2 takes a narrower one).
+void PrintEachPath(const std::function<void()>& ours, const std::function<void()>& theirs) {
+  using platform::pixels::Path;
+  const std::pair<Path, const char*> paths[] = {
+      {Path::Plain, "plain loops"}, {Path::Sse2, "SSE2"}, {Path::Avx2, "AVX2"}, {Path::Avx512, "AVX-512"}};
+  for (const auto& [path, name] : paths) {
+    if (platform::pixels::UsePath(path) != path) continue;
+    const vorn_bench::Interleaved t = vorn_bench::TimeInterleaved(ours, theirs, 2, 11);
+    std::printf("typical frame on the %s: %.3f ms, %.2f times faster than SDL\n", name, t.engineNs / 1e6,
+                t.referenceNs / t.engineNs);
+  }
+  platform::pixels::UsePath(Path::Avx512);
+}
+
 }  // namespace
 
 static void BM_TypicalFrame(benchmark::State& state) {
@@ -198,6 +214,7 @@ static void BM_TypicalFrame(benchmark::State& state) {
   auto ours = [&] { frame.DrawEngine(engine.gs); };
   vorn_bench::Interleaved t{};
   for (auto _ : state) t = vorn_bench::TimeInterleaved(ours, ways[best].second, 3, 31);
+  PrintEachPath(ours, ways[best].second);
   CheckSamePixels(state, "typical frame", engine.gs->backBuffer, screen, false, Frame::kClear);
   vorn_bench::ReportSpeedup(state, "typical frame vs SDL's blitter", t, 5.0);
   SDL_FreeSurface(screen);

@@ -54,7 +54,7 @@ TEST_P(PixelOps, KeyedCopiesSkipExactlyTheKeyPixels) {
       auto expectGather = dst32;
       for (int i = 0; i < n; ++i)
         if (src32[columns[i]] != key32) expectGather[i] = src32[columns[i]];
-      pixels::KeyedGather32(gathered.data(), src32.data(), columns.data(), n, key32);
+      pixels::KeyedGather32(gathered.data(), src32.data(), n + 3, columns.data(), n, key32);
       ASSERT_EQ(gathered, expectGather) << n;
     }
 }
