@@ -279,6 +279,9 @@ bool SoundBuffer::MixSameRate(int32_t* mix, size_t frames) {
     if (!WrapAtEnd(&frame)) return false;
   }
   frame_ = frame;
+  // The next block of the same length, up to the end of the memory.
+  mixing::Prefetch(data + static_cast<size_t>(frame) * Channels * 2,
+                   std::min<size_t>(frames, frames_ - frame) * Channels * 2);
   return true;
 }
 
@@ -334,6 +337,9 @@ bool SoundBuffer::MixResampled(int32_t* mix, size_t frames, unsigned outputRate)
   }
   frame_ = frame;
   fraction_ = fraction;
+  // The source frames of the next block of the same length, up to the end of the memory.
+  const size_t next = std::min<size_t>(frames * (whole_ + 1) + 1, total - frame);
+  mixing::Prefetch(data + static_cast<size_t>(frame) * kFrameBytes, next * kFrameBytes);
   return true;
 }
 

@@ -3,12 +3,22 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+
+// GCC 12's AVX-512 intrinsics start from an undefined vector that its own analysis then
+// reports as maybe uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace Vorn2DEngine::platform::mixing {
 namespace {
 
-Path Widest() { return __builtin_cpu_supports("avx2") ? Path::Avx2 : Path::Sse2; }
+Path Widest() {
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return Path::Avx512;
+  return __builtin_cpu_supports("avx2") ? Path::Avx2 : Path::Sse2;
+}
 
 Path& Current() {
   static Path path = Widest();
@@ -156,20 +166,36 @@ VORN_AVX2 void AddFramesAvx(int32_t* m, const uint8_t* p, size_t run) {
   AddFramesPlain<Channels>(m + 2 * k, p + k * kFrameBytes, run - k);
 }
 
-// The eight positions of a block, kept as two vectors of four 64-bit positions.
+// The eight positions of a block as whole frames and fractions in 32-bit lanes, moved on
+// by eight steps with the carry out of the fractions.
 struct Positions {
-  __m256i first, second;
+  __m256i whole, fraction;
+  __m256i stepWhole, stepFraction, stepFractionFlipped;  // eight steps
+
+  VORN_AVX2 Positions(uint64_t pos, uint64_t step) {
+    alignas(32) uint32_t w[8], f[8];
+    for (int k = 0; k < 8; ++k) {
+      w[k] = static_cast<uint32_t>((pos + k * step) >> 32);
+      f[k] = static_cast<uint32_t>(pos + k * step);
+    }
+    whole = _mm256_load_si256(reinterpret_cast<const __m256i*>(w));
+    fraction = _mm256_load_si256(reinterpret_cast<const __m256i*>(f));
+    stepWhole = _mm256_set1_epi32(static_cast<int>((8 * step) >> 32));
+    stepFraction = _mm256_set1_epi32(static_cast<int>(static_cast<uint32_t>(8 * step)));
+    stepFractionFlipped = _mm256_xor_si256(stepFraction, _mm256_set1_epi32(INT32_MIN));
+  }
+  VORN_AVX2 void Next() {
+    fraction = _mm256_add_epi32(fraction, stepFraction);
+    // The sum wrapped (a carry) where it came out below what was added, compared unsigned.
+    const __m256i carry = _mm256_cmpgt_epi32(stepFractionFlipped, _mm256_xor_si256(fraction, _mm256_set1_epi32(INT32_MIN)));
+    whole = _mm256_sub_epi32(_mm256_add_epi32(whole, stepWhole), carry);
+  }
 };
 
 // Frame offsets (relative to `from`) and weight pairs (1 - w, w) of the eight frames.
 VORN_AVX2 inline void OffsetsAndWeights(const Positions& p, uint32_t from, __m256i* offsets, __m256i* weights) {
-  const __m256i inOrder = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-  // Whole parts and fractions of positions 0 4 1 5 | 2 6 3 7, then put in order.
-  const __m256i wholes = _mm256_or_si256(_mm256_srli_epi64(p.first, 32), _mm256_slli_epi64(_mm256_srli_epi64(p.second, 32), 32));
-  const __m256i fractions =
-      _mm256_or_si256(_mm256_and_si256(p.first, _mm256_set1_epi64x(0xFFFFFFFF)), _mm256_slli_epi64(p.second, 32));
-  *offsets = _mm256_sub_epi32(_mm256_permutevar8x32_epi32(wholes, inOrder), _mm256_set1_epi32(static_cast<int>(from)));
-  const __m256i w = _mm256_srli_epi32(_mm256_permutevar8x32_epi32(fractions, inOrder), 32 - kWeightBits);
+  *offsets = _mm256_sub_epi32(p.whole, _mm256_set1_epi32(static_cast<int>(from)));
+  const __m256i w = _mm256_srli_epi32(p.fraction, 32 - kWeightBits);
   *weights = _mm256_or_si256(_mm256_slli_epi32(w, 16), _mm256_sub_epi32(_mm256_set1_epi32(kWeightOne), w));
 }
 
@@ -191,16 +217,24 @@ VORN_AVX2 inline void AddEight(int32_t* m, __m256i firstHalves, __m256i secondHa
 // to two frames): the frames are taken from that window by permutation, not loaded one
 // by one.
 template <int Channels>
-VORN_AVX2 inline void AddEightInterpolated(int32_t* m, const uint8_t* base, uint32_t from, const Positions& p) {
+VORN_AVX2 inline void AddEightInterpolated(int32_t* m, const uint8_t* base, uint32_t from, uint32_t span,
+                                           const Positions& p) {
   __m256i offsets, weights;
   OffsetsAndWeights(p, from, &offsets, &weights);
   const uint8_t* window = base + static_cast<size_t>(from) * Channels * 2;
   const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window));
   if (Channels == 2) {
-    // Each lane one frame, left and right: the frames at the offsets and the ones after.
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 32));
-    const __m256i a = Pick(low, high, offsets);
-    const __m256i b = Pick(low, high, _mm256_add_epi32(offsets, _mm256_set1_epi32(1)));
+    // Each lane one frame, left and right: the frames at the offsets and the ones after,
+    // from eight frames and the eight after the first where the offsets stay below 8.
+    __m256i a, b;
+    if (span < 8) {
+      a = _mm256_permutevar8x32_epi32(low, offsets);
+      b = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 4)), offsets);
+    } else {
+      const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(window + 32));
+      a = Pick(low, high, offsets);
+      b = Pick(low, high, _mm256_add_epi32(offsets, _mm256_set1_epi32(1)));
+    }
     const __m256i sums01 = _mm256_madd_epi16(_mm256_unpacklo_epi16(a, b), _mm256_unpacklo_epi32(weights, weights));
     const __m256i sums23 = _mm256_madd_epi16(_mm256_unpackhi_epi16(a, b), _mm256_unpackhi_epi32(weights, weights));
     AddEight(m, _mm256_srai_epi32(sums01, kWeightBits), _mm256_srai_epi32(sums23, kWeightBits));
@@ -222,20 +256,14 @@ VORN_AVX2 void AddInterpolatedAvx(int32_t* m, const uint8_t* base, uint64_t pos,
                                   size_t readable) {
   // The window's end: 16 frames, or 17 samples of mono.
   constexpr uint64_t kWindow = Channels == 2 ? 16 : 17;
-  Positions p{_mm256_setr_epi64x(static_cast<int64_t>(pos), static_cast<int64_t>(pos + step),
-                                 static_cast<int64_t>(pos + 2 * step), static_cast<int64_t>(pos + 3 * step)),
-              _mm256_set1_epi64x(0)};
-  p.second = _mm256_add_epi64(p.first, _mm256_set1_epi64x(static_cast<int64_t>(4 * step)));
-  const __m256i eightSteps = _mm256_set1_epi64x(static_cast<int64_t>(8 * step));
+  Positions p(pos, step);
   size_t k = 0;
-  for (; k + 8 <= run; k += 8, pos += 8 * step, m += 16) {
-    const uint64_t from = pos >> 32;
-    if (((pos + 7 * step) >> 32) - from <= 14 && from + kWindow <= readable)
-      AddEightInterpolated<Channels>(m, base, static_cast<uint32_t>(from), p);
+  for (; k + 8 <= run; k += 8, pos += 8 * step, m += 16, p.Next()) {
+    const uint64_t from = pos >> 32, span = ((pos + 7 * step) >> 32) - from;
+    if (span <= 14 && from + kWindow <= readable)
+      AddEightInterpolated<Channels>(m, base, static_cast<uint32_t>(from), static_cast<uint32_t>(span), p);
     else
       AddInterpolatedPlain<Channels>(m, base, pos, step, 8);
-    p.first = _mm256_add_epi64(p.first, eightSteps);
-    p.second = _mm256_add_epi64(p.second, eightSteps);
   }
   AddInterpolatedPlain<Channels>(m, base, pos, step, run - k);
 }
@@ -250,6 +278,86 @@ VORN_AVX2 void SaturateAvx(int16_t* out, const int32_t* mix, size_t n) {
   SaturatePlain(out + i, mix + i, n - i);
 }
 
+
+// --- AVX-512: sixteen frames at a time ---------------------------------------------------
+
+#define VORN_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+// As Positions, sixteen lanes.
+struct WidePositions {
+  __m512i whole, fraction, stepWhole, stepFraction;  // sixteen steps
+
+  VORN_AVX512 WidePositions(uint64_t pos, uint64_t step) {
+    alignas(64) uint32_t w[16], f[16];
+    for (int k = 0; k < 16; ++k) {
+      w[k] = static_cast<uint32_t>((pos + k * step) >> 32);
+      f[k] = static_cast<uint32_t>(pos + k * step);
+    }
+    whole = _mm512_load_si512(w);
+    fraction = _mm512_load_si512(f);
+    stepWhole = _mm512_set1_epi32(static_cast<int>((16 * step) >> 32));
+    stepFraction = _mm512_set1_epi32(static_cast<int>(static_cast<uint32_t>(16 * step)));
+  }
+  VORN_AVX512 void Next() {
+    fraction = _mm512_add_epi32(fraction, stepFraction);
+    const __mmask16 carry = _mm512_cmplt_epu32_mask(fraction, stepFraction);
+    whole = _mm512_mask_add_epi32(_mm512_add_epi32(whole, stepWhole), carry,
+                                  _mm512_add_epi32(whole, stepWhole), _mm512_set1_epi32(1));
+  }
+};
+
+// Adds results of frame pairs 0 1 | 4 5 | 8 9 | 12 13 and 2 3 | 6 7 | 10 11 | 14 15 in order.
+VORN_AVX512 inline void AddSixteen(int32_t* m, __m512i firstPairs, __m512i secondPairs) {
+  const __m512i order0 = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), order1 = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  _mm512_storeu_si512(m, _mm512_add_epi32(_mm512_loadu_si512(m), _mm512_permutex2var_epi64(firstPairs, order0, secondPairs)));
+  _mm512_storeu_si512(m + 16,
+                      _mm512_add_epi32(_mm512_loadu_si512(m + 16), _mm512_permutex2var_epi64(firstPairs, order1, secondPairs)));
+}
+
+// Sixteen output frames whose source frames lie within 32 frames (stereo) or 33 samples
+// (mono) from `from`, taken from that window by permutation.
+template <int Channels>
+VORN_AVX512 inline void AddSixteenInterpolated(int32_t* m, const uint8_t* base, uint32_t from, const WidePositions& p) {
+  const __m512i offsets = _mm512_sub_epi32(p.whole, _mm512_set1_epi32(static_cast<int>(from)));
+  const __m512i w = _mm512_srli_epi32(p.fraction, 32 - kWeightBits);
+  const __m512i weights = _mm512_or_si512(_mm512_slli_epi32(w, 16), _mm512_sub_epi32(_mm512_set1_epi32(kWeightOne), w));
+  const uint8_t* window = base + static_cast<size_t>(from) * Channels * 2;
+  const __m512i low = _mm512_loadu_si512(window);
+  if (Channels == 2) {
+    const __m512i high = _mm512_loadu_si512(window + 64);
+    const __m512i a = _mm512_permutex2var_epi32(low, offsets, high);
+    const __m512i b = _mm512_permutex2var_epi32(low, _mm512_add_epi32(offsets, _mm512_set1_epi32(1)), high);
+    const __m512i sums01 = _mm512_madd_epi16(_mm512_unpacklo_epi16(a, b), _mm512_unpacklo_epi32(weights, weights));
+    const __m512i sums23 = _mm512_madd_epi16(_mm512_unpackhi_epi16(a, b), _mm512_unpackhi_epi32(weights, weights));
+    AddSixteen(m, _mm512_srai_epi32(sums01, kWeightBits), _mm512_srai_epi32(sums23, kWeightBits));
+  } else {
+    // Pairs of samples (s, next) from the window and the window one sample on.
+    const __m512i shifted = _mm512_loadu_si512(window + 2);
+    const __m512i half = _mm512_srli_epi32(offsets, 1);
+    const __mmask16 odd = _mm512_test_epi32_mask(offsets, _mm512_set1_epi32(1));
+    const __m512i pairs = _mm512_mask_blend_epi32(odd, _mm512_permutexvar_epi32(half, low),
+                                                  _mm512_permutexvar_epi32(half, shifted));
+    const __m512i sums = _mm512_srai_epi32(_mm512_madd_epi16(pairs, weights), kWeightBits);
+    AddSixteen(m, _mm512_unpacklo_epi32(sums, sums), _mm512_unpackhi_epi32(sums, sums));
+  }
+}
+
+template <int Channels>
+VORN_AVX512 void AddInterpolatedWide(int32_t* m, const uint8_t* base, uint64_t pos, uint64_t step, size_t run,
+                                     size_t readable) {
+  constexpr uint64_t kWindow = Channels == 2 ? 32 : 33;
+  WidePositions p(pos, step);
+  size_t k = 0;
+  for (; k + 16 <= run; k += 16, pos += 16 * step, m += 32, p.Next()) {
+    const uint64_t from = pos >> 32;
+    if (((pos + 15 * step) >> 32) - from <= 30 && from + kWindow <= readable)
+      AddSixteenInterpolated<Channels>(m, base, static_cast<uint32_t>(from), p);
+    else
+      AddInterpolatedPlain<Channels>(m, base, pos, step, 16);
+  }
+  AddInterpolatedAvx<Channels>(m, base, pos, step, run - k, readable);
+}
+
 }  // namespace
 
 Path UsePath(Path widest) {
@@ -262,7 +370,7 @@ void AddFrames(int32_t* mix, const uint8_t* frames, size_t run) {
   switch (Current()) {
     case Path::Plain: AddFramesPlain<Channels>(mix, frames, run); break;
     case Path::Sse2: AddFramesSse<Channels>(mix, frames, run); break;
-    case Path::Avx2: AddFramesAvx<Channels>(mix, frames, run); break;
+    default: AddFramesAvx<Channels>(mix, frames, run); break;  // bound by memory: wider gives nothing
   }
 }
 
@@ -272,6 +380,7 @@ void AddInterpolated(int32_t* mix, const uint8_t* base, uint64_t pos, uint64_t s
     case Path::Plain: AddInterpolatedPlain<Channels>(mix, base, pos, step, run); break;
     case Path::Sse2: AddInterpolatedSse<Channels>(mix, base, pos, step, run); break;
     case Path::Avx2: AddInterpolatedAvx<Channels>(mix, base, pos, step, run, readable); break;
+    case Path::Avx512: AddInterpolatedWide<Channels>(mix, base, pos, step, run, readable); break;
   }
 }
 
@@ -279,8 +388,12 @@ void Saturate(int16_t* out, const int32_t* mix, size_t n) {
   switch (Current()) {
     case Path::Plain: SaturatePlain(out, mix, n); break;
     case Path::Sse2: SaturateSse(out, mix, n); break;
-    case Path::Avx2: SaturateAvx(out, mix, n); break;
+    default: SaturateAvx(out, mix, n); break;
   }
+}
+
+void Prefetch(const uint8_t* from, size_t bytes) {
+  for (size_t i = 0; i < bytes; i += 64) _mm_prefetch(reinterpret_cast<const char*>(from + i), _MM_HINT_T0);
 }
 
 template void AddFrames<1>(int32_t*, const uint8_t*, size_t);

@@ -2,13 +2,13 @@
 // The mixer's inner loops: adding a voice's frames into the 32-bit mix as they are or
 // interpolated to the output rate, and saturating the mix to 16 bits. Each has a plain
 // loop (the reference every other path must equal sample for sample) and SSE2 and AVX2
-// paths, the widest the processor has chosen at run time.
+// paths, with an AVX-512 interpolation, the widest the processor has chosen at run time.
 #include <cstddef>
 #include <cstdint>
 
 namespace Vorn2DEngine::platform::mixing {
 
-enum class Path { Plain, Sse2, Avx2 };
+enum class Path { Plain, Sse2, Avx2, Avx512 };
 
 // Uses the widest path up to `widest` that the processor has (the default: the widest
 // there is); the plain loops for Path::Plain. Returns the path in use afterwards.
@@ -31,6 +31,11 @@ void AddFrames(int32_t* mix, const uint8_t* frames, size_t run);
 // `readable` frames from base.
 template <int Channels>
 void AddInterpolated(int32_t* mix, const uint8_t* base, uint64_t pos, uint64_t step, size_t run, size_t readable);
+
+// Asks for the bytes to be brought into the cache: a voice's next block, fetched while the
+// other voices are mixed (with dozens of voices, more streams than the processor's own
+// prefetching follows).
+void Prefetch(const uint8_t* from, size_t bytes);
 
 // out[i] = mix[i] saturated to 16 bits, for n samples.
 void Saturate(int16_t* out, const int32_t* mix, size_t n);

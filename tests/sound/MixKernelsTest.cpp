@@ -26,7 +26,7 @@ class MixKernels : public ::testing::TestWithParam<Path> {
   void SetUp() override {
     if (mixing::UsePath(GetParam()) != GetParam()) GTEST_SKIP() << "this processor has no such path";
   }
-  void TearDown() override { mixing::UsePath(Path::Avx2); }
+  void TearDown() override { mixing::UsePath(Path::Avx512); }
 
  public:
   // The kernel's result on the path under test and on the plain loops, from the same mix.
@@ -57,7 +57,7 @@ template <int Channels>
 void CheckInterpolated(MixKernels& test, std::mt19937& rng, uint64_t step, size_t run) {
   const uint64_t pos = rng() & 0xFFFFFFFFu;  // a fraction into the first frame
   // The memory ends with the last frame read, or a little after it.
-  const size_t frames = static_cast<size_t>(((pos + (run > 0 ? (run - 1) * step : 0)) >> 32) + 2) + rng() % 3 * (rng() % 20);
+  const size_t frames = static_cast<size_t>(((pos + (run > 0 ? (run - 1) * step : 0)) >> 32) + 2) + rng() % 3 * (rng() % 40);
   const std::vector<int16_t> samples = RandomSamples(rng, frames * Channels);
   const auto* base = reinterpret_cast<const uint8_t*>(samples.data());
   test.ExpectSameAsPlain(
@@ -72,7 +72,7 @@ TEST_P(MixKernels, InterpolationGivesThePlainLoopsSamples) {
   const double ratios[] = {8000.0 / 48000, 11025.0 / 44100, 22050.0 / 48000, 44100.0 / 48000, 1.0,
                            48000.0 / 44100, 1.9, 96000.0 / 48000, 2.01, 96000.0 / 22050};
   for (double ratio : ratios)
-    for (size_t run = 0; run <= 40; ++run) {
+    for (size_t run = 0; run <= 70; ++run) {
       const uint64_t step = static_cast<uint64_t>(ratio * 4294967296.0) + rng() % 1000;
       CheckInterpolated<1>(*this, rng, step, run);
       CheckInterpolated<2>(*this, rng, step, run);
@@ -145,5 +145,11 @@ TEST_P(MixKernels, WholeMixesGiveThePlainLoopsOutput) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPath, MixKernels, ::testing::Values(Path::Sse2, Path::Avx2),
-                         [](const auto& info) { return info.param == Path::Sse2 ? "Sse2" : "Avx2"; });
+namespace {
+std::string PathName(const ::testing::TestParamInfo<Path>& info) {
+  static const char* const kNames[] = {"Plain", "Sse2", "Avx2", "Avx512"};
+  return kNames[static_cast<int>(info.param)];
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, MixKernels, ::testing::Values(Path::Sse2, Path::Avx2, Path::Avx512), PathName);
