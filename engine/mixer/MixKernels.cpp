@@ -15,15 +15,11 @@
 namespace Vorn2DEngine::platform::mixing {
 namespace {
 
-Path Widest() {
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return Path::Avx512;
-  return __builtin_cpu_supports("avx2") ? Path::Avx2 : Path::Sse2;
+internal::SimdChoice& Choice() {
+  static internal::SimdChoice choice;
+  return choice;
 }
-
-Path& Current() {
-  static Path path = Widest();
-  return path;
-}
+Path Current() { return Choice().Current(); }
 
 inline int32_t Load16(const uint8_t* p) {
   int16_t v;
@@ -360,10 +356,7 @@ VORN_AVX512 void AddInterpolatedWide(int32_t* m, const uint8_t* base, uint64_t p
 
 }  // namespace
 
-Path UsePath(Path widest) {
-  Current() = std::min(widest, Widest());
-  return Current();
-}
+Path UsePath(Path widest) { return Choice().Use(widest); }
 
 template <int Channels>
 void AddFrames(int32_t* mix, const uint8_t* frames, size_t run) {

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../core/internal/SimdPath.h"
+
 namespace Vorn2DEngine::platform::mixing {
 
-enum class Path { Plain, Sse2, Avx2, Avx512 };
+using Path = internal::SimdPath;
 
 // Uses the widest path up to `widest` that the processor has (the default: the widest
 // there is); the plain loops for Path::Plain. Returns the path in use afterwards.

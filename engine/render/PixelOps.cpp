@@ -8,17 +8,11 @@
 namespace Vorn2DEngine::platform::pixels {
 namespace {
 
-// The widest path the processor (and the system, which must save the wider registers)
-// has.
-Path Widest() {
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return Path::Avx512;
-  return __builtin_cpu_supports("avx2") ? Path::Avx2 : Path::Sse2;
+internal::SimdChoice& Choice() {
+  static internal::SimdChoice choice;
+  return choice;
 }
-
-Path& Current() {
-  static Path path = Widest();
-  return path;
-}
+Path Current() { return Choice().Current(); }
 
 bool HasAvx2() { return Current() >= Path::Avx2; }
 
@@ -296,10 +290,7 @@ void KeyedRect(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int
 
 }  // namespace
 
-Path UsePath(Path widest) {
-  Current() = std::min(widest, Widest());
-  return Current();
-}
+Path UsePath(Path widest) { return Choice().Use(widest); }
 
 bool AllowAvx2(bool allowed) { return UsePath(allowed ? Path::Avx512 : Path::Sse2) >= Path::Avx2; }
 

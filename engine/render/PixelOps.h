@@ -5,9 +5,11 @@
 // processor has chosen at run time.
 #include <cstdint>
 
+#include "../core/internal/SimdPath.h"
+
 namespace Vorn2DEngine::platform::pixels {
 
-enum class Path { Plain, Sse2, Avx2, Avx512 };
+using Path = internal::SimdPath;
 
 // Uses the widest path up to `widest` that the processor has (the default: the widest
 // there is); the plain loops for Path::Plain. Returns the path in use afterwards.
