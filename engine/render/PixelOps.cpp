@@ -292,8 +292,6 @@ void KeyedRect(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int
 
 Path UsePath(Path widest) { return Choice().Use(widest); }
 
-bool AllowAvx2(bool allowed) { return UsePath(allowed ? Path::Avx512 : Path::Sse2) >= Path::Avx2; }
-
 void Fill32(uint8_t* rows, int pitch, int width, int height, uint32_t value) {
   for (int y = 0; y < height; ++y) FillRow32(reinterpret_cast<uint32_t*>(rows + static_cast<long>(y) * pitch), width, value);
 }

@@ -14,9 +14,6 @@ using Path = internal::SimdPath;
 // Uses the widest path up to `widest` that the processor has (the default: the widest
 // there is); the plain loops for Path::Plain. Returns the path in use afterwards.
 Path UsePath(Path widest);
-// Keeps the loops to SSE2 (false) or lets them use the widest path (true). True when
-// AVX2 or wider is in use afterwards.
-bool AllowAvx2(bool allowed);
 
 void Fill32(uint8_t* rows, int pitch, int width, int height, uint32_t value);
 void Fill16(uint8_t* rows, int pitch, int width, int height, uint16_t value);
