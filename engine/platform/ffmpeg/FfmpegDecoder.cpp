@@ -1,7 +1,7 @@
 // The decoding side of a media stream on FFmpeg: libavformat reads the file (from disk
 // or from memory), libavcodec decodes the primary video and audio streams, libswscale
-// converts each frame to the display's pixel format at the surface's size and
-// libswresample turns the sound into 16-bit stereo at the sound device's rate. All of
+// (when it is shown, on the main thread) converts each frame to the display's pixel
+// format at the surface's size and libswresample turns the sound into 16-bit stereo at the sound device's rate. All of
 // it runs on the stream's worker thread, which stays a few frames ahead of the clock
 // and hands its results over under the stream's mutex. A damaged packet is skipped, a
 // read error ends the file: whatever decodes plays.
@@ -99,44 +99,22 @@ StreamTime ToStreamTime(int64_t pts, AVRational base, int64_t fileStart) {
   return av_rescale_q(pts - start, base, AVRational{1, static_cast<int>(kStreamTimeUnitsPerSecond)});
 }
 
-// 0x00RRGGBB pixels to RGB565, each channel cut to its high bits, as every other
-// picture of the engine is converted.
-void PackRgb565(const uint32_t* from, uint16_t* to, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t c = from[i];
-    to[i] = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
-  }
-}
-
 void QueueFrame(MediaPlayer& p, AVFrame* f) {
   if (f->width <= 0 || f->height <= 0) return;
-  const int outW = p.rect.right - p.rect.left, outH = p.rect.bottom - p.rect.top;
-  if (outW <= 0 || outH <= 0) return;
-  p.scaler = sws_getCachedContext(p.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), outW,
-                                  outH, AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!p.scaler) return;
   DecodedFrame out;
   {
     std::lock_guard<std::mutex> lock(p.mutex);
     if (!p.spare.empty()) {
-      out = std::move(p.spare.back());
+      out.picture = std::move(p.spare.back());
       p.spare.pop_back();
     }
   }
-  // 32-bit frames are scaled straight into their memory; 16-bit ones through a copy.
-  const bool wide = p.pixelFormat == PixelFormat::XRGB8888;
-  const size_t pixels = static_cast<size_t>(outW) * outH;
-  out.pixels.resize(pixels * (wide ? 4 : 2));
-  if (!wide) p.converted.resize(pixels);
-  uint8_t* dst[4] = {wide ? out.pixels.data() : reinterpret_cast<uint8_t*>(p.converted.data()), nullptr, nullptr,
-                     nullptr};
-  int dstStride[4] = {outW * 4, 0, 0, 0};
-  sws_scale(p.scaler, f->data, f->linesize, 0, f->height, dst, dstStride);
-  if (!wide) PackRgb565(p.converted.data(), reinterpret_cast<uint16_t*>(out.pixels.data()), pixels);
-
+  if (!out.picture) out.picture.reset(av_frame_alloc());
+  if (!out.picture) return;
+  av_frame_move_ref(out.picture.get(), f);
   AVStream* st = p.format->streams[p.videoIndex];
-  const int64_t pts = f->best_effort_timestamp;
-  const AVRational fps = av_guess_frame_rate(p.format, st, f);
+  const int64_t pts = out.picture->best_effort_timestamp;
+  const AVRational fps = av_guess_frame_rate(p.format, st, out.picture.get());
   out.duration = fps.num > 0 && fps.den > 0 ? av_rescale(kStreamTimeUnitsPerSecond, fps.den, fps.num)
                                             : 40 * kStreamTimeUnitsPerMillisecond;
   std::lock_guard<std::mutex> lock(p.mutex);
@@ -327,8 +305,6 @@ void StopWorker(MediaPlayer& p) {
 
 void Close(MediaPlayer& p) {
   StopWorker(p);
-  sws_freeContext(p.scaler);
-  p.scaler = nullptr;
   swr_free(&p.resampler);
   av_channel_layout_uninit(&p.resamplerLayout);
   avcodec_free_context(&p.videoCodec);

@@ -100,6 +100,12 @@ void PumpSound(MediaPlayer& p) {
   r.silenceEnd = std::max(r.silenceEnd, silenceTo);
 }
 
+// Keeps an emptied frame for the worker's next picture (under the lock).
+void Recycle(MediaPlayer& p, FramePtr picture) {
+  av_frame_unref(picture.get());
+  p.spare.push_back(std::move(picture));
+}
+
 // Under the test clock: whether the frame due now and the one after it are decoded (or
 // the file ended, or the worker is stalled or waits for room), and the sound as far as
 // it is written.
@@ -116,7 +122,7 @@ bool DecoderReady(const MediaPlayer& p, StreamTime now) {
 // latest, and forgets sound that can no longer be heard.
 void TakeDue(MediaPlayer& p, StreamTime now, DecodedFrame* due, bool* haveDue) {
   while (!p.frames.empty() && p.frames.front().start <= now) {
-    if (*haveDue) p.spare.push_back(std::move(*due));  // passed unseen
+    if (*haveDue) Recycle(p, std::move(due->picture));  // passed unseen
     *due = std::move(p.frames.front());
     p.frames.pop_front();
     *haveDue = true;
@@ -125,15 +131,32 @@ void TakeDue(MediaPlayer& p, StreamTime now, DecodedFrame* due, bool* haveDue) {
   p.changed.notify_all();
 }
 
-// Copies the frame into the sample's rectangle of the surface.
-void Render(MediaPlayer& p, const DecodedFrame& f) {
+// 0x00RRGGBB pixels to RGB565, each channel cut to its high bits, as every other
+// picture of the engine is converted.
+void PackRgb565(const uint32_t* from, uint16_t* to, int count) {
+  for (int i = 0; i < count; ++i) {
+    const uint32_t c = from[i];
+    to[i] = static_cast<uint16_t>(((c >> 8) & 0xF800) | ((c >> 5) & 0x07E0) | ((c >> 3) & 0x001F));
+  }
+}
+
+// Converts the frame into the sample's rectangle of the surface: 32-bit pixels are
+// scaled straight into it, 16-bit ones through a copy.
+void Render(MediaPlayer& p, const AVFrame* f) {
+  const int w = p.rect.right - p.rect.left, h = p.rect.bottom - p.rect.top;
+  p.scaler = sws_getCachedContext(p.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
+                                  AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!p.scaler) return;
   Canvas* canvas = p.surface->GetDC();
   if (!canvas) return;
-  const int w = p.rect.right - p.rect.left, h = p.rect.bottom - p.rect.top;
-  const int bytes = p.pixelFormat == PixelFormat::XRGB8888 ? 4 : 2;
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(canvas->Row(p.rect.top + y) + p.rect.left * bytes, f.pixels.data() + static_cast<size_t>(y) * w * bytes,
-                static_cast<size_t>(w) * bytes);
+  const bool wide = p.pixelFormat == PixelFormat::XRGB8888;
+  if (!wide) p.converted.resize(static_cast<size_t>(w) * h);
+  uint8_t* dst[4] = {wide ? canvas->Row(p.rect.top) + p.rect.left * 4 : reinterpret_cast<uint8_t*>(p.converted.data()),
+                     nullptr, nullptr, nullptr};
+  int stride[4] = {wide ? p.surface->Pitch() : w * 4, 0, 0, 0};
+  sws_scale(p.scaler, f->data, f->linesize, 0, f->height, dst, stride);
+  for (int y = 0; !wide && y < h; ++y) {
+    PackRgb565(&p.converted[static_cast<size_t>(y) * w], reinterpret_cast<uint16_t*>(canvas->Row(p.rect.top + y)) + p.rect.left, w);
   }
   p.surface->ReleaseDC(canvas);
 }
@@ -163,12 +186,12 @@ void Present(MediaPlayer& p) {
     if (p.buffer && !p.sound.started) soundDone = p.sound.ended;
   }
   if (haveDue) {
-    Render(p, due);
+    Render(p, due.picture.get());
     p.shownAny = true;
     p.shownStart = due.start;
     p.shownEnd = due.start + due.duration;
     std::lock_guard<std::mutex> lock(p.mutex);
-    p.spare.push_back(std::move(due));
+    Recycle(p, std::move(due.picture));
   }
   if (nextStart > p.shownStart && p.shownAny) p.shownEnd = nextStart;
   PumpSound(p);
@@ -185,6 +208,7 @@ void Present(MediaPlayer& p) {
 
 MediaPlayer::~MediaPlayer() {
   media::Close(*this);
+  sws_freeContext(scaler);
   delete buffer;
 }
 
@@ -287,7 +311,7 @@ bool MediaStream::SetState(State state) {
   if (p.ended) {
     // Played to its end: from the start again.
     std::lock_guard<std::mutex> lock(p.mutex);
-    for (DecodedFrame& f : p.frames) p.spare.push_back(std::move(f));
+    for (DecodedFrame& f : p.frames) Recycle(p, std::move(f.picture));
     p.frames.clear();
     p.sound.Clear();
     p.endOfFile = false;

@@ -12,6 +12,7 @@ extern "C" {
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,11 +24,16 @@ namespace Vorn2DEngine::platform {
 
 class SoundBuffer;
 
-// One converted frame: rows of the target's pixels in the display's format.
+struct FreeFrame {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+typedef std::unique_ptr<AVFrame, FreeFrame> FramePtr;
+
+// One decoded picture, converted to the display's format only when it is shown.
 struct DecodedFrame {
   StreamTime start = 0;
   StreamTime duration = 0;
-  std::vector<uint8_t> pixels;
+  FramePtr picture;
 };
 
 // Sound the worker resampled to the device's rate as 16-bit stereo, held from the first
@@ -81,7 +87,6 @@ struct MediaPlayer {
   int videoIndex = -1, audioIndex = -1;
   AVCodecContext* videoCodec = nullptr;
   AVCodecContext* audioCodec = nullptr;
-  SwsContext* scaler = nullptr;
   SwrContext* resampler = nullptr;
   AVChannelLayout resamplerLayout{};
   int resamplerRate = 0, resamplerFormat = -1;
@@ -90,7 +95,6 @@ struct MediaPlayer {
   int64_t fileStart = 0;  // in AV_TIME_BASE units
   int width = 0, height = 0;
   std::vector<int16_t> resampled;
-  std::vector<uint32_t> converted;  // a 16-bit frame before packing
 
   // The target, fixed when the sample is created.
   Surface* surface = nullptr;
@@ -110,7 +114,7 @@ struct MediaPlayer {
   uint64_t checkRequest = 0, checkDone = 0;
   bool rewinding = false;    // the main thread asked to play from the start again
   std::deque<DecodedFrame> frames;
-  std::vector<DecodedFrame> spare;  // frame memory for reuse
+  std::vector<FramePtr> spare;  // emptied frames for reuse
   SoundQueue sound;
 
   // The clock and presentation, main thread only.
@@ -120,6 +124,8 @@ struct MediaPlayer {
   uint32_t runTicks = 0;    // the engine tick when it last started
   StreamTime shownStart = 0, shownEnd = 0;
   bool shownAny = false;
+  SwsContext* scaler = nullptr;
+  std::vector<uint32_t> converted;  // a 16-bit frame before packing
   SoundBuffer* buffer = nullptr;
   int64_t ringFrames = 0;
   RingMapping ring;
