@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "VideoTesting.h"
+#include "core/internal/RootAccess.h"
 #include "graphics/CRenderSurface.h"
 #include "platform/MediaStream.h"
 
@@ -12,27 +13,39 @@ namespace {
 
 using namespace Vorn2DEngine;
 
-struct Format {
+// A kind of file: its container and codecs.
+struct FileKind {
   const char* name;
   const char* container;
   VideoCodec video;
   AudioCodec audio;
+};
+
+VideoSpec SpecOf(const FileKind& kind) {
+  VideoSpec s;
+  s.container = kind.container;
+  s.video = kind.video;
+  s.audio = kind.audio;
+  return s;
+}
+
+struct Format {
+  FileKind file;
   int tolerance;  // per colour channel, for lossy codecs
 };
+
+void PrintTo(const Format& f, std::ostream* os) { *os << f.file.name; }
 
 class FramesInOrder : public VideoTest, public ::testing::WithParamInterface<Format> {};
 
 // Each frame appears while its time lasts, in order, at the frame size of the file.
 TEST_P(FramesInOrder, AtTheirTimes) {
   const Format& f = GetParam();
-  VideoSpec s;
-  s.container = f.container;
-  s.video = f.video;
-  s.audio = f.audio;
+  VideoSpec s = SpecOf(f.file);
   s.width = 80;
   s.height = 60;
   s.frames = 8;
-  ASSERT_TRUE(videos->LoadVideo(0, Write(std::string("clip.") + f.name, s).c_str()));
+  ASSERT_TRUE(videos->LoadVideo(0, Write(std::string("clip.") + f.file.name, s).c_str()));
   ASSERT_NE(videos->videos[0]->surface, nullptr);
   EXPECT_EQ(videos->videos[0]->surface->Width(), 80);
   EXPECT_EQ(videos->videos[0]->surface->Height(), 60);
@@ -49,11 +62,11 @@ TEST_P(FramesInOrder, AtTheirTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, FramesInOrder,
-                         ::testing::Values(Format{"mkv", "matroska", VideoCodec::Mpeg4, AudioCodec::Mp2, 40},
-                                           Format{"avi", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16, 40},
-                                           Format{"mp4", "mp4", VideoCodec::Mpeg4, AudioCodec::None, 40},
-                                           Format{"ffv1", "matroska", VideoCodec::Ffv1, AudioCodec::None, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(Format{{"mkv", "matroska", VideoCodec::Mpeg4, AudioCodec::Mp2}, 40},
+                                           Format{{"avi", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16}, 40},
+                                           Format{{"mp4", "mp4", VideoCodec::Mpeg4, AudioCodec::None}, 40},
+                                           Format{{"ffv1", "matroska", VideoCodec::Ffv1, AudioCodec::None}, 0}),
+                         [](const auto& info) { return std::string(info.param.file.name); });
 
 // Lossless frames come out exact in either format; magenta pixels are the colour key
 // and stay transparent when drawn, stretched to any rectangle.
@@ -112,6 +125,65 @@ TEST_F(VideoTest, DrawnIntoARenderSurfaceAtItsViewOffset) {
   ASSERT_TRUE(gs->DrawVideo(0, 110, 60, 8, 8, 2));
   EXPECT_EQ(gs->renderSurfaces[2]->surface->PixelAt(10, 10), 0x00AA00u);
   EXPECT_EQ(gs->renderSurfaces[2]->surface->PixelAt(9, 10), 0u);
+}
+
+TEST_F(VideoTest, ALostSurfaceTakesTheNextFrame) {
+  ASSERT_TRUE(videos->LoadVideo(0, Write("clip.mkv", VideoSpec{}).c_str()));
+  videos->PlayVideo(0);
+  Step(20);
+  gs->directDraw->LoseSurfaces();
+  gs->Clear(0, -1);  // restores the back buffer
+  EXPECT_FALSE(gs->DrawVideo(0, 0, 0, 64, 48, -1));
+  Step(40);
+  EXPECT_EQ(FrameShown(0, 8), 1);
+}
+
+// Played on the real clock through the engine's own frame loop and sound device: the
+// video shows its frames and stops about when its time is up.
+TEST_F(VideoTest, PlaysInRealTimeThroughTheFrameLoop) {
+  TearDown();
+  platform::Clock::UseRealTicks();
+  root = CreateRoot();
+  ASSERT_TRUE(root->Init("video.log", 320, 240, 32));
+  videos = root->GetVideoSystem();
+  gs = root->GetGraphicSystem();
+  VideoSpec s;
+  s.frames = 10;  // 400 ms
+  ASSERT_TRUE(videos->LoadVideo(0, Write("clip.mkv", s).c_str()));
+  static std::vector<Event>* events;
+  static std::vector<int>* shown;
+  static VideoTest* test;
+  std::vector<Event> raised;
+  std::vector<int> frames;
+  events = &raised;
+  shown = &frames;
+  test = this;
+  root->eventCallback = [](int type, int a, int b) {
+    events->push_back({type, a, b});
+    if (type == VideoStopped) GetRoot()->Quit();
+  };
+  root->frameCallback = [] {
+    const int f = test->FrameShown(0, 8);
+    if (shown->empty() || shown->back() != f) shown->push_back(f);
+  };
+  const uint32_t start = platform::Clock::Ticks();
+  videos->PlayVideo(0);
+  root->Run();
+  const uint32_t took = platform::Clock::Ticks() - start;
+  EXPECT_EQ(raised, (std::vector<Event>{{VideoStarted, 0, 0}, {VideoStopped, 0, 0}}));
+  EXPECT_GE(took, 390u);
+  EXPECT_LE(took, 5000u);
+  // Frames in order, from the first to the last (a slow machine may skip some, never
+  // go back): colours repeat after eight frames, so the index is counted on.
+  if (!frames.empty() && frames.front() < 0) frames.erase(frames.begin());
+  ASSERT_GE(frames.size(), 3u);
+  EXPECT_EQ(frames.front(), 0);
+  int index = 0;
+  for (size_t i = 1; i < frames.size(); ++i) {
+    ASSERT_GE(frames[i], 0);
+    index += (frames[i] - frames[i - 1] + 8) % 8;
+  }
+  EXPECT_EQ(index, 9);
 }
 
 // The end of the file stops a video once, however fast the game runs, and nothing more
@@ -197,13 +269,12 @@ long SoundOnset(const std::vector<int16_t>& heard) {
 }
 
 struct SyncCase {
-  const char* name;
-  const char* container;
-  VideoCodec video;
-  AudioCodec audio;
+  FileKind file;
   int gameFps;
   double soundScale;  // how fast the sound card plays against the tick
 };
+
+void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.file.name; }
 
 class SoundInStep : public VideoTest, public ::testing::WithParamInterface<SyncCase> {};
 
@@ -212,15 +283,12 @@ class SoundInStep : public VideoTest, public ::testing::WithParamInterface<SyncC
 // sound card's clock runs 5 % apart from the tick.
 TEST_P(SoundInStep, TheToneStartsWithItsFrame) {
   const SyncCase& c = GetParam();
-  VideoSpec s;
-  s.container = c.container;
-  s.video = c.video;
-  s.audio = c.audio;
+  VideoSpec s = SpecOf(c.file);
   s.fps = 25;
   s.frames = 60;  // 2.4 s
   s.toneFrom = 40;  // at 1.6 s
   s.pixel = [](int frame, int, int, int, int) -> uint32_t { return frame >= 40 ? 0xFFFFFF : 0x000000; };
-  ASSERT_TRUE(videos->LoadVideo(0, Write(std::string("sync.") + c.name, s).c_str()));
+  ASSERT_TRUE(videos->LoadVideo(0, Write(std::string("sync.") + c.file.name, s).c_str()));
   ASSERT_TRUE(videos->PlayVideo(0));
   int whiteAt = -1;
   const int start = clockMs;
@@ -240,11 +308,11 @@ TEST_P(SoundInStep, TheToneStartsWithItsFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SoundInStep,
-                         ::testing::Values(SyncCase{"mkv", "matroska", VideoCodec::Mpeg4, AudioCodec::Mp2, 60, 1.0},
-                                           SyncCase{"avi", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16, 60, 1.0},
-                                           SyncCase{"fast", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16, 60, 1.05},
-                                           SyncCase{"slow", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16, 1000, 0.95}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(SyncCase{{"mkv", "matroska", VideoCodec::Mpeg4, AudioCodec::Mp2}, 60, 1.0},
+                                           SyncCase{{"avi", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16}, 60, 1.0},
+                                           SyncCase{{"fast", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16}, 60, 1.05},
+                                           SyncCase{{"slow", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16}, 1000, 0.95}),
+                         [](const auto& info) { return std::string(info.param.file.name); });
 
 TEST_F(VideoTest, APausedVideoIsSilentAndKeepsItsFrame) {
   VideoSpec s;

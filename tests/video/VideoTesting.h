@@ -23,7 +23,7 @@
 namespace vorn_test {
 
 class VideoTest : public ::testing::Test {
- protected:
+ public:
   static constexpr int kRate = 48000;  // the test device's output rate
 
   void SetUp() override { Start(32); }

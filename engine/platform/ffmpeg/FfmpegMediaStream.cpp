@@ -147,6 +147,8 @@ void Render(MediaPlayer& p, const AVFrame* f) {
   p.scaler = sws_getCachedContext(p.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
                                   AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!p.scaler) return;
+  // A surface that lost its memory gets fresh memory for the new frame.
+  if (p.surface->IsLost()) p.surface->Restore();
   Canvas* canvas = p.surface->GetDC();
   if (!canvas) return;
   const bool wide = p.pixelFormat == PixelFormat::XRGB8888;
