@@ -53,10 +53,10 @@ std::vector<uint8_t> RawSocket::Receive(int ms) {
 }
 
 std::vector<uint8_t> SearchQuery(const NetworkGuid& application, uint32_t token) {
-  std::vector<uint8_t> q = {'V', '2', 'D', 'Q'};
-  const uint8_t* id = reinterpret_cast<const uint8_t*>(&application);
-  q.insert(q.end(), id, id + 16);
-  for (int i = 0; i < 4; ++i) q.push_back(uint8_t(token >> (8 * i)));
+  std::vector<uint8_t> q(24);
+  std::memcpy(q.data(), "V2DQ", 4);
+  std::memcpy(q.data() + 4, &application, 16);
+  for (int i = 0; i < 4; ++i) q[20 + i] = uint8_t(token >> (8 * i));
   return q;
 }
 

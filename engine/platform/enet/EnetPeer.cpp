@@ -330,6 +330,13 @@ void StopWorker(Peer::State* s) {
   s->deliveries.clear();
 }
 
+// True while a peer waits for the other side to confirm its disconnection.
+bool AnyDisconnecting(const ENetHost* host) {
+  for (size_t i = 0; i < host->peerCount; ++i)
+    if (host->peers[i].state == ENET_PEER_STATE_DISCONNECTING) return true;
+  return false;
+}
+
 // Ends the session's host, telling the other peers when `tell`. The worker has stopped.
 void DropHost(Peer::State* s, bool tell) {
   std::lock_guard<std::mutex> lock(s->lock);
@@ -339,7 +346,7 @@ void DropHost(Peer::State* s, bool tell) {
       if (s->host->peers[i].state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect(&s->host->peers[i], 0);
     const auto end = Clock::now() + std::chrono::milliseconds(kCloseWaitMs);
     ENetEvent event;
-    while (s->host->connectedPeers > 0 && Clock::now() < end) {
+    while (AnyDisconnecting(s->host) && Clock::now() < end) {
       if (enet_host_service(s->host, &event, 1) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
         enet_packet_destroy(event.packet);
     }
