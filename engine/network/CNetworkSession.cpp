@@ -8,6 +8,7 @@
 // thread. Depends on the core (root, log); limits: IPv4, 256 found hosts, 32 sessions.
 #include "CNetworkSession.h"
 
+#include <atomic>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -34,6 +35,7 @@ struct SessionState {
   };
   std::mutex queueLock;
   std::deque<Message> queue;
+  std::atomic<size_t> waiting{0};  // queue.size(), read without the lock by a polling game
   size_t queuedBytes = 0;
   unsigned int dropped = 0;
 
@@ -52,10 +54,11 @@ struct SessionState {
                               queuedBytes + data.size > CNetworkSession::kMaxQueuedBytes)) {
       queuedBytes -= queue.front().bytes.size();
       queue.pop_front();
-      ++dropped;
+      ++dropped;  // `waiting` is set below, after the new message
     }
     queuedBytes += data.size;
     queue.push_back(std::move(message));
+    waiting.store(queue.size(), std::memory_order_release);
   }
 };
 
@@ -251,6 +254,12 @@ bool CNetworkSession::SendMessage(const void* data, unsigned int size) {
 }
 
 bool CNetworkSession::ReceiveMessage(void* buffer, unsigned int capacity, unsigned int* size, unsigned int* sender) {
+  // A game polling every frame takes no lock while nothing waits, so it never holds up
+  // the peer's thread queueing the next message.
+  if (state_->waiting.load(std::memory_order_acquire) == 0) {
+    if (size) *size = 0;
+    return false;
+  }
   std::lock_guard<std::mutex> lock(state_->queueLock);
   if (state_->queue.empty()) {
     if (size) *size = 0;
@@ -263,6 +272,7 @@ bool CNetworkSession::ReceiveMessage(void* buffer, unsigned int capacity, unsign
   if (sender) *sender = front.sender;
   state_->queuedBytes -= front.bytes.size();
   state_->queue.pop_front();
+  state_->waiting.store(state_->queue.size(), std::memory_order_release);
   return true;
 }
 

@@ -2,6 +2,7 @@
 // sender; the bounded queue of received messages; a peer that vanishes.
 #include <chrono>
 #include <cstring>
+#include <map>
 
 #include "NetworkTesting.h"
 
@@ -121,9 +122,10 @@ TEST_F(MessageTest, MessagesReachEveryOtherPeerThroughTheHost) {
     return atHost.size() == 1 && atA.size() == 1 && atB.size() == 2;
   }, 5));
   EXPECT_EQ(atHost[0].sender, 2u);
-  EXPECT_EQ(atB[0].sender, 2u);  // a joined first
-  EXPECT_EQ(std::string(atB[0].bytes.begin(), atB[0].bytes.end()), "from a");
-  EXPECT_EQ(atB[1].sender, 1u);
+  // Each sender's messages keep their order; between senders there is none to keep.
+  std::map<unsigned int, std::string> atBBySender;
+  for (const Received& r : atB) atBBySender[r.sender] = std::string(r.bytes.begin(), r.bytes.end());
+  EXPECT_EQ(atBBySender, (std::map<unsigned int, std::string>{{1u, "from host"}, {2u, "from a"}}));
   EXPECT_EQ(std::string(atA[0].bytes.begin(), atA[0].bytes.end()), "from host");
 }
 
