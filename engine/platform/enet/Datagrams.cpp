@@ -43,6 +43,14 @@ struct Writer {
   size_t Size() const { return size_t(at - start); }
 };
 
+// A packet's kind and one 32-bit word: accept and relay headers (5 bytes).
+size_t WriteKindAndWord(uint8_t kind, uint32_t word, uint8_t* out) {
+  Writer w(out);
+  w.U8(kind);
+  w.U32(word);
+  return w.Size();
+}
+
 bool StartsWith(const uint8_t* data, size_t size, const uint8_t (&magic)[4]) {
   return data && size >= sizeof magic && std::memcmp(data, magic, sizeof magic) == 0;
 }
@@ -146,24 +154,15 @@ size_t WriteJoin(const Guid& application, const Guid& instance, uint8_t (&out)[k
   return w.Size();
 }
 
-size_t WriteAccept(uint32_t peer, uint8_t (&out)[kAcceptBytes]) {
-  Writer w(out);
-  w.U8('A');
-  w.U32(peer);
-  return w.Size();
-}
+size_t WriteAccept(uint32_t peer, uint8_t (&out)[kAcceptBytes]) { return WriteKindAndWord('A', peer, out); }
 
 size_t WriteMessageHeader(uint8_t (&out)[kRelayHeaderBytes]) {
-  Writer w(out);
-  w.U8('M');
-  return w.Size();
+  out[0] = 'M';
+  return kMessageHeaderBytes;
 }
 
 size_t WriteRelayHeader(uint32_t sender, uint8_t (&out)[kRelayHeaderBytes]) {
-  Writer w(out);
-  w.U8('R');
-  w.U32(sender);
-  return w.Size();
+  return WriteKindAndWord('R', sender, out);
 }
 
 }  // namespace Vorn2DEngine::platform::wire
