@@ -135,6 +135,31 @@ TEST_F(NetworkTest, ConnectToAHostThatHasGoneFailsWithItsLine) {
   EXPECT_EQ(NewLogLines(), std::vector<std::string>{"Failed to connect to DirectPlay address"});
 }
 
+TEST_F(NetworkTest, FailedSearchAndDuplicateStepsLeaveNothingToJoin) {
+  const uint16_t port = StartHost(1, "Elusive");
+  CNetworkSession* s = Session(0);
+  platform::ArmFault("Peer.EnumHosts", 1);
+  EXPECT_TRUE(s->FindHosts(port, "localhost"));  // the search's result is not looked at
+  EXPECT_EQ(s->hostCount, 0);
+  platform::ArmFault("PeerAddress.Duplicate");
+  ASSERT_TRUE(s->FindHosts(port, "localhost"));
+  platform::DisarmAllFaults();
+  ASSERT_EQ(s->hostCount, 1);
+  EXPECT_EQ(s->hosts[0]->address, nullptr);
+  EXPECT_FALSE(s->Connect(0));
+  EXPECT_EQ(NewLogLines(), std::vector<std::string>{"Failed to connect to DirectPlay address"});
+}
+
+TEST_F(NetworkTest, AFailedSendReportsFalse) {
+  const uint16_t port = StartHost(1, "Mute");
+  CNetworkSession* s = Session(0);
+  ASSERT_TRUE(s->FindHosts(port, "localhost"));
+  ASSERT_TRUE(s->Connect(0));
+  platform::ArmFault("Peer.Send", 1);
+  EXPECT_FALSE(s->SendMessage("x", 1));
+  EXPECT_TRUE(s->SendMessage("x", 1));
+}
+
 TEST_F(NetworkTest, HostingAPortTakenFails) {
   const uint16_t port = StartHost(1, "First");
   EXPECT_FALSE(Session(2)->Host(port, "Second"));
