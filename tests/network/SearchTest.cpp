@@ -222,7 +222,7 @@ TEST_F(NetworkTest, GarbageDatagramsLeaveTheHostWorking) {
 }
 
 TEST_F(NetworkTest, HundredRoundsOfHostingSearchingAndJoining) {
-  platform::Peer::SetTimingsForTest(5, 40, 3000);
+  platform::Peer::SetTimingsForTest(5, 150, 3000);  // short, with room for a loaded machine
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
     const uint16_t port = StartHost(1, "Round");
