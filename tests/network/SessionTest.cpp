@@ -1,6 +1,7 @@
 // The manager's slot table, the found-host table as answers fill it, and every log line
 // of the sessions, reached through the platform's fault steps.
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "NetworkTesting.h"
@@ -186,6 +187,37 @@ TEST_F(NetworkTest, ASessionWithoutAPeerRefusesTheNetworkSilentlyButHostLogs) {
   EXPECT_EQ(peers, 0);
   EXPECT_FALSE(s->Host(FreeUdpPort(), "nobody"));
   EXPECT_EQ(NewLogLines(), std::vector<std::string>{"Failed to host DirectPlay session"});
+}
+
+}  // namespace
+}  // namespace vorn_test
+
+namespace vorn_test {
+namespace {
+
+size_t ThreadsOfThisProcess() {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) n += entry.is_directory();
+  return n;
+}
+
+TEST(NetworkThreads, NoThreadOfTheNetworkOutlivesShutdown) {
+  platform::Peer::SetTimingsForTest(40, 160, 3000);
+  const size_t before = ThreadsOfThisProcess();
+  CRoot* root = CreateRoot();
+  ASSERT_TRUE(root->Init("threads.log", 320, 240, 32));
+  CNetworkManager* manager = root->GetNetworkManager();
+  ASSERT_TRUE(manager->CreateSession(0));
+  ASSERT_TRUE(manager->CreateSession(1));
+  const uint16_t port = FreeUdpPort();
+  ASSERT_TRUE(manager->sessions[1]->Host(port, "threads"));
+  ASSERT_TRUE(manager->sessions[0]->FindHosts(port, "localhost"));
+  ASSERT_TRUE(manager->sessions[0]->Connect(0));
+  EXPECT_GE(ThreadsOfThisProcess(), before + 2);  // the host's and the joined peer's
+  root->Shutdown();
+  delete root;
+  platform::Peer::ResetTimingsForTest();
+  EXPECT_EQ(ThreadsOfThisProcess(), before);
 }
 
 }  // namespace
