@@ -296,14 +296,23 @@ void ServiceLoop(Peer::State* s) {
   std::vector<Delivery> batch;
   ENetSocket socket = s->host->socket;  // the host lives until this thread has ended
   while (!s->stop.load(std::memory_order_acquire)) {
+    bool handled = false;
     {
       std::lock_guard<std::mutex> lock(s->lock);
+      // One pass of socket work, then only the events it already holds: what arrived is
+      // handed out before the next pass's socket calls.
       ENetEvent event;
-      while (enet_host_service(s->host, &event, 0) > 0) HandleEvent(s, event);
+      for (int got = enet_host_service(s->host, &event, 0); got > 0; got = enet_host_check_events(s->host, &event)) {
+        HandleEvent(s, event);
+        handled = true;
+      }
       if (s->mode == Peer::State::Mode::kHosting) DropSilentJoiners(s);
       batch.swap(s->deliveries);
     }
     Deliver(s, batch);
+    // After events the next pass comes at once: it sends their acknowledgements and
+    // replies, and takes what arrived meanwhile.
+    if (handled) continue;
     enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
     enet_socket_wait(socket, &wait, kServiceWaitMs);
   }
