@@ -54,7 +54,7 @@ struct HostRecord {
 // game takes received messages one at a time on its own thread. At most
 // kMaxQueuedMessages messages and kMaxQueuedBytes bytes wait; beyond either the oldest
 // waiting messages are dropped and counted. A peer that falls silent without closing
-// is dropped after at most 3 seconds; its messages stop there.
+// is dropped at most 3.5 seconds after it fell silent; its messages stop there.
 class CNetworkSession {
  public:
   enum { kMaxHosts = 256 };

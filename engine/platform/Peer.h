@@ -13,8 +13,10 @@
 //             taken for kDefaultSearchTimeoutMs after the last one: a search of four
 //             attempts lasts one second, wherever the host is.
 //   connect:  Connect waits at most kDefaultConnectTimeoutMs for the host to accept.
-//   silence:  a peer that stops answering without closing is dropped after at most
-//             kDropAfterSilenceMs (ENet's own time-out with that bound).
+//   silence:  a peer that stops answering without closing is dropped once a packet
+//             to it has gone unanswered for kDropAfterSilenceMs (ENet's own time-out
+//             with that bound; ENet pings an idle peer every 500 ms): at most 3.5 s
+//             after it fell silent.
 //   joining:  a host drops a connection that has not asked to join its session
 //             within kJoinRequestTimeoutMs.
 #include <cstddef>
