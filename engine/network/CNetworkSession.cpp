@@ -254,8 +254,10 @@ bool CNetworkSession::SendMessage(const void* data, unsigned int size) {
 }
 
 bool CNetworkSession::ReceiveMessage(void* buffer, unsigned int capacity, unsigned int* size, unsigned int* sender) {
-  // A game polling every frame takes no lock while nothing waits, so it never holds up
-  // the peer's thread queueing the next message.
+  // While nothing waits, what has arrived is taken on this thread (unless the peer's
+  // thread is taking it), and the queue's lock is not taken, so that a game polling
+  // every frame never holds up the peer's thread.
+  if (state_->waiting.load(std::memory_order_acquire) == 0 && peer) peer->Pump();
   if (state_->waiting.load(std::memory_order_acquire) == 0) {
     if (size) *size = 0;
     return false;

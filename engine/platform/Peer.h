@@ -160,6 +160,11 @@ class Peer {
   // peer neither hosts nor is joined, or the message is larger than kMaxMessageBytes.
   bool Send(const void* data, size_t size);
 
+  // Takes what has arrived on the calling thread, unless the worker is taking it just
+  // then; the handler is called here for it. Lets a thread that polls for messages get
+  // them without waiting for the worker to wake.
+  void Pump();
+
   // The peers this one is connected to: the joined peers for a host, 1 (the host) for a
   // joined peer, 0 otherwise.
   int ConnectedPeers() const;

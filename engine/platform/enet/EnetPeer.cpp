@@ -141,6 +141,7 @@ struct Peer::State {
   ENetPeer* server = nullptr;
   std::condition_variable joinSettled;
 
+  std::mutex deliverLock;  // held by a pass from taking events until they are handed out
   std::thread worker;
   std::atomic<bool> stop{false};
   std::vector<Delivery> deliveries;  // filled under the lock, handed out without it
@@ -291,32 +292,42 @@ void Deliver(Peer::State* s, std::vector<Delivery>& batch) {
   batch.clear();
 }
 
+// One pass of socket work under the lock, then only the events it already holds; what
+// arrived is handed to the handler before the next pass's socket calls. Passes of the
+// worker and of Pump deliver one after the other (deliverLock, always taken before the
+// lock), so messages reach the handler in the order they arrived. False when nothing
+// happened.
+bool ServicePass(Peer::State* s, std::unique_lock<std::mutex>& delivering, std::vector<Delivery>& batch) {
+  bool handled = false;
+  {
+    std::lock_guard<std::mutex> lock(s->lock);
+    if (!s->host) return false;
+    t_servicing = s;
+    ENetEvent event;
+    for (int got = enet_host_service(s->host, &event, 0); got > 0; got = enet_host_check_events(s->host, &event)) {
+      HandleEvent(s, event);
+      handled = true;
+    }
+    t_servicing = nullptr;
+    if (s->mode == Peer::State::Mode::kHosting) DropSilentJoiners(s);
+    batch.swap(s->deliveries);
+  }
+  Deliver(s, batch);
+  delivering.unlock();
+  return handled;
+}
+
 void ServiceLoop(Peer::State* s) {
-  t_servicing = s;
   std::vector<Delivery> batch;
   ENetSocket socket = s->host->socket;  // the host lives until this thread has ended
   while (!s->stop.load(std::memory_order_acquire)) {
-    bool handled = false;
-    {
-      std::lock_guard<std::mutex> lock(s->lock);
-      // One pass of socket work, then only the events it already holds: what arrived is
-      // handed out before the next pass's socket calls.
-      ENetEvent event;
-      for (int got = enet_host_service(s->host, &event, 0); got > 0; got = enet_host_check_events(s->host, &event)) {
-        HandleEvent(s, event);
-        handled = true;
-      }
-      if (s->mode == Peer::State::Mode::kHosting) DropSilentJoiners(s);
-      batch.swap(s->deliveries);
-    }
-    Deliver(s, batch);
+    std::unique_lock<std::mutex> delivering(s->deliverLock);
     // After events the next pass comes at once: it sends their acknowledgements and
     // replies, and takes what arrived meanwhile.
-    if (handled) continue;
+    if (ServicePass(s, delivering, batch)) continue;
     enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
     enet_socket_wait(socket, &wait, kServiceWaitMs);
   }
-  t_servicing = nullptr;
 }
 
 bool StartWorker(Peer::State* s) {
@@ -552,6 +563,13 @@ bool Peer::Send(const void* data, size_t size) {
   }
   if (sent) enet_host_flush(s->host);
   return sent;
+}
+
+void Peer::Pump() {
+  std::unique_lock<std::mutex> delivering(state_->deliverLock, std::try_to_lock);
+  if (!delivering.owns_lock()) return;  // the worker is at it
+  std::vector<Delivery> batch;
+  ServicePass(state_, delivering, batch);
 }
 
 int Peer::ConnectedPeers() const {
