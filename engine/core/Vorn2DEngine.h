@@ -24,3 +24,5 @@
 #include "../network/CNetworkSession.h"
 #include "../world/CWorldManager.h"
 #include "../world/CMap.h"
+#include "../world/CUnit.h"
+#include "../world/CMapObject.h"
