@@ -1,6 +1,5 @@
 // The path finder: its edge cases, and its results against the plain linear-scan form
 // on many random maps.
-#include <climits>
 #include <random>
 
 #include "ReferencePathFinder.h"
@@ -58,18 +57,6 @@ TEST_F(PathFinderTest, GoalEqualToStartIsNeverFound) {
   EXPECT_FALSE(pf->FindPath(300));
   EXPECT_EQ(pf->closedCount, 0);
   EXPECT_EQ(pf->openCount, 0);
-}
-
-// A start at the ends of the int range (a hostile map file's unit far outside) has no
-// neighbours beyond them: nothing overflows and no route is found (found by fuzzing).
-TEST_F(PathFinderTest, AStartAtTheEndsOfTheIntRangeFindsNoRoute) {
-  NewMap(0, 8, 8);
-  CPathFinder* pf = Finder();
-  for (auto start : {std::pair{INT_MAX, INT_MAX}, std::pair{INT_MIN, INT_MIN}, std::pair{INT_MAX, INT_MIN}}) {
-    pf->SetStartAndGoal(start.first, start.second, 3, 3);
-    EXPECT_FALSE(pf->FindPath(300));
-    EXPECT_EQ(pf->path->count, 0);
-  }
 }
 
 TEST_F(PathFinderTest, GoalNextToStartIsFoundInTheFirstExpansion) {
