@@ -125,6 +125,32 @@ TEST_F(NetworkTest, ConnectJoinsTheHostAndCloseLeavesIt) {
   EXPECT_TRUE(NewLogLines().empty());
 }
 
+// A joined session whose host has ended the session joins the host's next session, or
+// hosts one itself, without a Close first.
+TEST_F(NetworkTest, ASessionWhoseHostLeftJoinsOrHostsAgain) {
+  for (bool hostItself : {false, true}) {
+    SCOPED_TRACE(hostItself ? "hosting" : "joining");
+    CNetworkSession* s = Session(0);
+    ASSERT_TRUE(s->FindHosts(StartHost(1, "Crashing"), "localhost"));
+    ASSERT_TRUE(s->Connect(0));
+    ASSERT_TRUE(manager->sessions[1]->Close());
+    ASSERT_TRUE(WaitFor([&] { return PeerCount(s) == 0; }, 5));  // the link has ended
+    EXPECT_FALSE(s->SendMessage("x", 1));
+    if (hostItself) {
+      EXPECT_NE(StartHost(0, "Taking over"), 0);
+    } else {
+      ASSERT_TRUE(s->FindHosts(StartHost(2, "Restarted"), "localhost"));
+      ASSERT_EQ(s->hostCount, 1);
+      EXPECT_TRUE(s->Connect(0));
+      EXPECT_TRUE(WaitFor([&] { return PeerCount(manager->sessions[2]) == 1; }, 5));
+      EXPECT_TRUE(s->SendMessage("x", 1));
+    }
+    EXPECT_TRUE(NewLogLines().empty());
+    manager->Deinit();
+    logLinesAtStart = ReadLines("network.log").size();
+  }
+}
+
 TEST_F(NetworkTest, ConnectToAHostThatHasGoneFailsWithItsLine) {
   const uint16_t port = StartHost(1, "Leaving");
   CNetworkSession* s = Session(0);
