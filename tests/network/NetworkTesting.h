@@ -35,8 +35,11 @@ class RawSocket {
   int fd_;
 };
 
-// The 24-byte search query with the given application identifier (bytes in memory order).
-std::vector<uint8_t> SearchQuery(const Vorn2DEngine::NetworkGuid& application, uint32_t token);
+// A search query with the given application identifier (bytes in memory order): its
+// fields in the first 24 bytes, zeros up to `size` (the engine's queries: 308 bytes).
+enum : size_t { kSearchQueryBytes = 308 };
+std::vector<uint8_t> SearchQuery(const Vorn2DEngine::NetworkGuid& application, uint32_t token,
+                                 size_t size = kSearchQueryBytes);
 extern const Vorn2DEngine::NetworkGuid kTestApplicationId;
 
 // Repeats `done` until it is true or `seconds` have passed; true when it became true.

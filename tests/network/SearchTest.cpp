@@ -209,6 +209,28 @@ TEST_F(NetworkTest, HostsAnswerOnlyQueriesOfTheirApplication) {
   EXPECT_EQ(std::memcmp(answer.data(), "V2DA", 4), 0);
 }
 
+// A host never sends more than it was sent: a sender's address can be forged, and a
+// short query must not bring a longer answer to it.
+TEST_F(NetworkTest, HostsAnswerNoQueryShorterThanTheirLongestAnswer) {
+  const uint16_t port = StartHost(1, std::string(255, 'n').c_str());
+  RawSocket raw;
+  for (size_t size : {size_t(24), size_t(58), kSearchQueryBytes - 1}) {
+    raw.SendTo(port, SearchQuery(kTestApplicationId, 9, size));
+    EXPECT_TRUE(raw.Receive(200).empty()) << size;
+  }
+  raw.SendTo(port, SearchQuery(kTestApplicationId, 9));
+  const std::vector<uint8_t> answer = raw.Receive(2000);
+  EXPECT_EQ(answer.size(), kSearchQueryBytes);  // a name of 255 characters: the longest
+  // The zeros after the query's fields are part of it.
+  std::vector<uint8_t> marked = SearchQuery(kTestApplicationId, 9);
+  marked.back() = 1;
+  raw.SendTo(port, marked);
+  EXPECT_TRUE(raw.Receive(200).empty());
+  ASSERT_TRUE(Session(0)->FindHosts(port, "localhost"));
+  ASSERT_EQ(Session(0)->hostCount, 1);
+  EXPECT_EQ(std::strlen(Session(0)->hosts[0]->name), 255u);
+}
+
 TEST_F(NetworkTest, JoiningWithAnotherApplicationOrInstanceIsRefused) {
   const uint16_t port = StartHost(1, "Guarded");
   CNetworkSession* s = Session(0);
