@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "NetworkTesting.h"
 
@@ -203,6 +204,9 @@ size_t ThreadsOfThisProcess() {
 
 TEST(NetworkThreads, NoThreadOfTheNetworkOutlivesShutdown) {
   platform::Peer::SetTimingsForTest(40, 160, 3000);
+  // A thread started and ended first: a tool watching the process (a sanitizer) starts
+  // a thread of its own with the first thread.
+  std::thread([] {}).join();
   const size_t before = ThreadsOfThisProcess();
   CRoot* root = CreateRoot();
   ASSERT_TRUE(root->Init("threads.log", 320, 240, 32));
