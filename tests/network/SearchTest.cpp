@@ -131,7 +131,7 @@ TEST_F(NetworkTest, ASessionWhoseHostLeftJoinsOrHostsAgain) {
   for (bool hostItself : {false, true}) {
     SCOPED_TRACE(hostItself ? "hosting" : "joining");
     CNetworkSession* s = Session(0);
-    ASSERT_TRUE(s->FindHosts(StartHost(1, "Crashing"), "localhost"));
+    ASSERT_TRUE(s->FindHosts(StartHost(1, "Ending"), "localhost"));
     ASSERT_TRUE(s->Connect(0));
     ASSERT_TRUE(manager->sessions[1]->Close());
     ASSERT_TRUE(WaitFor([&] { return PeerCount(s) == 0; }, 5));  // the link has ended
