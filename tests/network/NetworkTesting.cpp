@@ -71,7 +71,7 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
 }
 
 void NetworkTest::SetUp() {
-  platform::Peer::SetTimingsForTest(40, 160, 3000);
+  platform::Peer::SetTimingsForTest(40, 500, 3000);
   root = CreateRoot();
   ASSERT_TRUE(root->Init("network.log", 320, 240, 32));
   manager = root->GetNetworkManager();

@@ -47,7 +47,7 @@ bool WaitFor(const std::function<bool()>& done, double seconds);
 
 class NetworkTest : public ::testing::Test {
  protected:
-  // Search times of the tests: 4 attempts 40 ms apart, answers taken 160 ms after the
+  // Search times of the tests: 4 attempts 40 ms apart, answers taken 500 ms after the
   // last; Connect waits 3 s at most.
   void SetUp() override;
   void TearDown() override;

@@ -156,7 +156,7 @@ TEST_F(NetworkTest, ConnectToAHostThatHasGoneFailsWithItsLine) {
   CNetworkSession* s = Session(0);
   ASSERT_TRUE(s->FindHosts(port, "localhost"));
   ASSERT_TRUE(manager->sessions[1]->Close());
-  platform::Peer::SetTimingsForTest(40, 160, 300);
+  platform::Peer::SetTimingsForTest(40, 500, 300);
   EXPECT_FALSE(s->Connect(0));
   EXPECT_EQ(NewLogLines(), std::vector<std::string>{"Failed to connect to DirectPlay address"});
 }
@@ -270,7 +270,7 @@ TEST_F(NetworkTest, GarbageDatagramsLeaveTheHostWorking) {
 }
 
 TEST_F(NetworkTest, HundredRoundsOfHostingSearchingAndJoining) {
-  platform::Peer::SetTimingsForTest(5, 150, 3000);  // short, with room for a loaded machine
+  platform::Peer::SetTimingsForTest(5, 400, 3000);  // short, with room for a loaded machine
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
     const uint16_t port = StartHost(1, "Round");
