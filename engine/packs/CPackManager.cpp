@@ -109,7 +109,7 @@ class PackScanner {
   int fd_;
   off_t start_ = 0;
   std::size_t filled_ = 0;
-  unsigned char window_[32 * 1024];
+  unsigned char window_[64 * 1024];
 };
 
 // Scans one pack from its start for the upper-cased `wanted` name. On a match
