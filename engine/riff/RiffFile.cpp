@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "Faults.h"
-#include "RegularFile.h"
+#include "../platform/Faults.h"
+#include "../platform/RegularFile.h"
 
 namespace Vorn2DEngine::platform {
 
