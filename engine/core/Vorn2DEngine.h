@@ -21,5 +21,8 @@
 #include "../video/CVideoSystem.h"
 #include "../video/CVideoStream.h"
 #include "../network/CNetworkManager.h"
+#include "../network/CNetworkSession.h"
 #include "../world/CWorldManager.h"
 #include "../world/CMap.h"
+#include "../world/CUnit.h"
+#include "../world/CMapObject.h"

@@ -1,3 +1,9 @@
+// The pack manager: up to 512 open resource packs (kel.qpk files written by packtool),
+// searched member by member for a wanted name, whose data is copied to temp/<NAME>.
+// It depends on the C library's streams and POSIX directory handles. Member names are
+// bare names, compared after upper-casing the ASCII letters; extraction writes only
+// inside temp, a checked directory of the user's own (mode 0700) used through its
+// handle without following links, and Shutdown removes exactly the copies it wrote.
 #include "CPackManager.h"
 
 #include <fcntl.h>
@@ -6,13 +12,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "CPackEntry.h"
@@ -211,10 +216,7 @@ CPackManager::CPackManager() : extracted_(nullptr) {
 
 // Removes no file: that is Shutdown's work. Packs still open are closed.
 CPackManager::~CPackManager() {
-  for (CPackEntry*& p : packs) {
-    delete p;
-    p = nullptr;
-  }
+  internal::ReleaseAll(packs);
   delete extracted_;
 }
 
@@ -286,10 +288,7 @@ bool CPackManager::OpenPack(int slot, const char* fileName) {
 }
 
 bool CPackManager::ClosePack(int slot) {
-  if (!IsValidPack(slot)) return false;
-  delete packs[slot];
-  packs[slot] = nullptr;
-  return true;
+  return IsValidPack(slot) && internal::ReleaseSlot(packs, slot);
 }
 
 bool CPackManager::IsValidPack(int slot) { return internal::Occupied(packs, slot); }

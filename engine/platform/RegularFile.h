@@ -11,4 +11,8 @@ namespace Vorn2DEngine::platform {
 // for a file of another kind).
 std::FILE* OpenRegularFile(const char* name);
 
+// Whether `name` is a regular file (or a link to one), for a library that opens the
+// file itself.
+bool IsRegularFile(const char* name);
+
 }  // namespace Vorn2DEngine::platform
