@@ -1,0 +1,2 @@
+#include "DocumentedGame.h"
+int main(int argc, char** argv) { documented::Game g("documented_world", argc, argv); return g.Finish(); }
