@@ -13,14 +13,15 @@ namespace Vorn2DEngine {
 CMusicStream::CMusicStream()
     : slot(0),
       playing(0),
-      decoder(nullptr),
+      decoder(),
       streamInfo(nullptr),
       buffer(nullptr),
       lastHalf(0),
       endReached(false),
       stopPending(false),
       endOffset(0),
-      ended(false) {}
+      ended(false),
+      decoderOpen_(false) {}
 
 CMusicStream::~CMusicStream() {
   if (buffer) {
@@ -28,23 +29,20 @@ CMusicStream::~CMusicStream() {
     delete buffer;
     buffer = nullptr;
   }
-  if (decoder) {
-    ov_clear(decoder);  // closes the file too
-    delete decoder;
-    decoder = nullptr;
+  if (decoderOpen_) {
+    ov_clear(&decoder);  // closes the file too
+    decoderOpen_ = false;
   }
   streamInfo = nullptr;
 }
 
 bool CMusicStream::Load(platform::AudioDevice* device, std::FILE* file) {
-  decoder = new (std::nothrow) OggVorbis_File();
-  if (!decoder || ov_open(file, decoder, nullptr, 0) != 0) {
-    delete decoder;
-    decoder = nullptr;
+  if (ov_open(file, &decoder, nullptr, 0) != 0) {
     std::fclose(file);
     return false;
   }
-  streamInfo = ov_info(decoder, -1);
+  decoderOpen_ = true;
+  streamInfo = ov_info(&decoder, -1);
   if (!streamInfo || streamInfo->channels <= 0) return false;
 
   platform::SampleFormat format;
@@ -71,7 +69,7 @@ void CMusicStream::Fill(uint8_t* region, uint32_t bytes, uint32_t offset) {
   long got = 1;
   while (filled < bytes) {
     int bitstream = 0;
-    got = ov_read(decoder, reinterpret_cast<char*>(region + filled), static_cast<int>(bytes - filled),
+    got = ov_read(&decoder, reinterpret_cast<char*>(region + filled), static_cast<int>(bytes - filled),
                   0 /* little-endian */, 2 /* 16-bit */, 1 /* signed */, &bitstream);
     if (got <= 0) break;  // the end of the stream, or a decoding error: the fill ends
     filled += static_cast<uint32_t>(got);
