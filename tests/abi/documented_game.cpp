@@ -1,6 +1,6 @@
-// A game that knows the engine only from its documentation: it declares the root, the
-// log manager and the console itself, in the documented order of virtual operations
-// and members, and drives the library through them.
+// A game that knows the engine only from its documentation (DocumentedEngine.h): the
+// root, the log manager and the console, driven through their documented virtual
+// operations and members. The other documented games cover the subsystems.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -8,72 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace Vorn2DEngine {
-
-class CLogManager {
- public:
-  virtual ~CLogManager();
-  virtual bool Open(const char* fileName);
-  virtual bool Close();
-  virtual bool Log(const char* text);
-  FILE* file;
-};
-
-struct ConsoleEntry {
-  unsigned int colour;
-  char text[256];
-};
-
-class CConsole {
- public:
-  virtual ~CConsole();
-  virtual bool Init();
-  virtual bool Deinit();
-  virtual bool AddLine(const char* text, unsigned int colour);
-  ConsoleEntry lines[8];
-};
-
-class Other;  // every other subsystem is reached only by pointer here
-
-class CRoot {
- public:
-  virtual ~CRoot();
-  virtual bool Shutdown();
-  virtual bool Init(const char* logFileName, int width, int height, int bitsPerPixel);
-  virtual bool Run();
-  virtual bool Quit();
-  virtual bool HandleEvent(int type, int a, int b);
-  virtual CLogManager* GetLogManager();
-  virtual Other* GetGraphicSystem();
-  virtual Other* GetSoundSystem();
-  virtual Other* GetInputSystem();
-  virtual Other* GetNetworkManager();
-  virtual Other* GetGUIManager();
-  virtual Other* GetWorldManager();
-  virtual Other* GetLUA();
-  virtual Other* GetVideoSystem();
-  virtual CConsole* GetConsole();
-  virtual Other* GetPackManager();
-
-  void* window;
-  CLogManager* logManager;
-  Other* graphicSystem;
-  Other* soundSystem;
-  Other* inputSystem;
-  Other* networkManager;
-  Other* guiManager;
-  Other* worldManager;
-  Other* scriptHost;
-  Other* videoSystem;
-  CConsole* console;
-  Other* packManager;
-  float frameTime;
-  bool quitRequested;
-  void (*frameCallback)();
-  void (*eventCallback)(int type, int a, int b);
-};
-
-}  // namespace Vorn2DEngine
+#include "DocumentedEngine.h"
 
 using namespace Vorn2DEngine;
 
