@@ -14,8 +14,8 @@ namespace {
 
 constexpr uint32_t kColourKey = 0x00FF00FF;
 
-// A playing stream whose frame should have been followed by another this long ago
-// counts as stopped: its decoder has stalled.
+// A playing stream whose frames have not advanced (the sample's end time stayed the
+// same) for this long of its own time counts as stopped: its decoder has stalled.
 constexpr platform::StreamTime kStallTime = 2 * platform::kStreamTimeUnitsPerSecond;
 
 }  // namespace
@@ -30,7 +30,8 @@ CVideoStream::CVideoStream()
       media_(nullptr),
       surfaceStream_(nullptr),
       sample_(nullptr),
-      playedFrom_(0) {}
+      endSeen_(0),
+      advancedAt_(0) {}
 
 CVideoStream::~CVideoStream() {
   platform::MediaStream::Release(media_);  // joins the worker before the surface goes
@@ -84,8 +85,8 @@ bool CVideoStream::Play() {
   if (!multiMediaStream || !multiMediaStream->SetState(platform::MediaStream::State::Running)) return false;
   if (!sample_) return false;
   // A stall is judged from here on, not from before the stream ran again.
-  platform::StreamTime start = 0, end = 0;
-  sample_->GetSampleTimes(&start, &end, &playedFrom_);
+  platform::StreamTime start = 0;
+  sample_->GetSampleTimes(&start, &endSeen_, &advancedAt_);
   if (!Update()) return false;
   playing = 1;
   return true;
@@ -113,10 +114,15 @@ bool CVideoStream::Update() {
   }
   platform::StreamTime start = 0, end = 0, current = 0;
   sample_->GetSampleTimes(&start, &end, &current);
-  // The frames stop advancing when the frame shown should long have been followed by
-  // the next (or, before any, since the stream was played): the decoder has stalled. The stream is stopped, so that it reports that
-  // it no longer runs instead of starting again at the next update.
-  if (playing == 1 && current - std::max(end, playedFrom_) >= kStallTime) {
+  // The frames stop advancing when the sample's end time stays the same for a while
+  // of the stream's time: the decoder has stalled. A game frame that took long is no
+  // stall: the frame then shown is a later one. The stream is stopped, so that it
+  // reports that it no longer runs instead of starting again at the next update.
+  if (end != endSeen_) {
+    endSeen_ = end;
+    advancedAt_ = current;
+  }
+  if (playing == 1 && current - advancedAt_ >= kStallTime) {
     playing = 0;
     RaiseForSlots(VideoStopped);
     multiMediaStream->SetState(platform::MediaStream::State::Stopped);

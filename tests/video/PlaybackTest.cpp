@@ -260,6 +260,44 @@ TEST_F(VideoTest, AStalledDecoderStopsTheVideo) {
   EXPECT_TRUE(Run(60, 0.5).empty());
 }
 
+// A game that stops updating for a while (a level loading in one long frame) finds its
+// video further on when it comes back, still playing: only a decoder that stops giving
+// frames counts as stalled. Meanwhile the worker decoded nothing (it had filled its
+// queue), so the long frame finds only frames already late.
+TEST_F(VideoTest, ALongGameFrameIsNoStall) {
+  VideoSpec s;
+  s.frames = 200;  // 8 s
+  ASSERT_TRUE(videos->LoadVideo(0, Write("long.mkv", s).c_str()));
+  ASSERT_TRUE(videos->PlayVideo(0));
+  TakeEvents();
+  Run(60, 0.5);
+  platform::ArmFault("MediaStream.Decode");
+  Step(3000);
+  platform::DisarmAllFaults();
+  const std::vector<TimedEvent> events = Run(60, 1.0);
+  EXPECT_TRUE(events.empty()) << events.size() << " events, the first of type " << events[0].event.type;
+  EXPECT_EQ(videos->videos[0]->playing, 1);
+  // 4.5 s into the clip: the frame of then is shown.
+  EXPECT_EQ(FrameShown(0, 8), clockMs / 40 % 8);
+}
+
+// A file whose sound goes on after its last picture plays its sound to the end, the last
+// picture staying; then it stops once.
+TEST_F(VideoTest, SoundLongerThanThePicturesPlaysToItsEnd) {
+  VideoSpec s;
+  s.frames = 10;        // 400 ms of pictures
+  s.soundFrames = 100;  // 4 s of sound
+  ASSERT_TRUE(videos->LoadVideo(0, Write("talk.mkv", s).c_str()));
+  ASSERT_TRUE(videos->PlayVideo(0));
+  TakeEvents();
+  const std::vector<TimedEvent> events = Run(60, 5.0);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event, (Event{VideoStopped, 0, 0}));
+  EXPECT_GE(events[0].ms, 4000);
+  EXPECT_LE(events[0].ms, 4100);
+  EXPECT_EQ(FrameShown(0, 8), 9 % 8);
+}
+
 // The first output frame (stereo) from which the sound is louder than silence.
 long SoundOnset(const std::vector<int16_t>& heard) {
   for (size_t i = 0; i + 1 < heard.size(); i += 2) {
