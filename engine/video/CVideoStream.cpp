@@ -123,9 +123,10 @@ bool CVideoStream::Update() {
     advancedAt_ = current;
   }
   if (playing == 1 && current - advancedAt_ >= kStallTime) {
+    // Stopped before the event, so that a handler playing it again finds it stopped.
     playing = 0;
-    RaiseForSlots(VideoStopped);
     multiMediaStream->SetState(platform::MediaStream::State::Stopped);
+    RaiseForSlots(VideoStopped);
   }
   return true;
 }

@@ -260,6 +260,34 @@ TEST_F(VideoTest, AStalledDecoderStopsTheVideo) {
   EXPECT_TRUE(Run(60, 0.5).empty());
 }
 
+// A game that plays a stalled video again from its VideoStopped handler (once the
+// decoder is back) finds it playing: the stall stopped the stream before it said so.
+TEST_F(VideoTest, PlayedAgainFromItsStallEvent) {
+  VideoSpec s;
+  s.frames = 100;
+  ASSERT_TRUE(videos->LoadVideo(3, Write("clip.mkv", s).c_str()));
+  platform::ArmFault("MediaStream.Decode");
+  ASSERT_TRUE(videos->PlayVideo(3));
+  static int stops;
+  stops = 0;
+  root->eventCallback = [](int type, int a, int b) {
+    RecordEvent(type, a, b);
+    if (type != VideoStopped || ++stops > 1) return;
+    platform::DisarmAllFaults();
+    GetRoot()->GetVideoSystem()->PlayVideo(a);
+  };
+  TakeEvents();
+  const std::vector<TimedEvent> events = Run(60, 3.0);
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0].event, (Event{VideoStopped, 3, 0}));
+  EXPECT_EQ(events[1].event, (Event{VideoStarted, 3, 0}));
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(videos->videos[3]->playing, 1);
+  platform::MediaStream::State state;
+  ASSERT_TRUE(videos->videos[3]->multiMediaStream->GetState(&state));
+  EXPECT_EQ(state, platform::MediaStream::State::Running);
+}
+
 // A game that stops updating for a while (a level loading in one long frame) finds its
 // video further on when it comes back, still playing: only a decoder that stops giving
 // frames counts as stalled. Meanwhile the worker decoded nothing (it had filled its
