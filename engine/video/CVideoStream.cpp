@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../core/internal/DeletionWatch.h"
 #include "../core/internal/RootAccess.h"
 #include "../graphics/CGraphicSystem.h"
 #include "../platform/Display.h"
@@ -34,6 +35,7 @@ CVideoStream::CVideoStream()
       advancedAt_(0) {}
 
 CVideoStream::~CVideoStream() {
+  internal::DeletionWatch::Deleted(this);  // an update raising an event sees it gone
   platform::MediaStream::Release(media_);  // joins the worker before the surface goes
   delete surface;
 }
@@ -106,11 +108,11 @@ bool CVideoStream::Update() {
   const bool running = state == platform::MediaStream::State::Running;
   if (running && playing == 0) {
     playing = 1;
-    RaiseForSlots(VideoStarted);
+    if (!RaiseForSlots(VideoStarted)) return false;
   } else if (!running && playing == 1) {
     // The stream stopped by itself: it played to the end of its file.
     playing = 0;
-    RaiseForSlots(VideoStopped);
+    if (!RaiseForSlots(VideoStopped)) return false;
   }
   platform::StreamTime start = 0, end = 0, current = 0;
   sample_->GetSampleTimes(&start, &end, &current);
@@ -126,19 +128,26 @@ bool CVideoStream::Update() {
     // Stopped before the event, so that a handler playing it again finds it stopped.
     playing = 0;
     multiMediaStream->SetState(platform::MediaStream::State::Stopped);
-    RaiseForSlots(VideoStopped);
+    if (!RaiseForSlots(VideoStopped)) return false;
   }
   return true;
 }
 
-// The event goes out for every slot of the video table that holds this stream.
-void CVideoStream::RaiseForSlots(int type) {
-  CRoot* root = GetRoot();
-  CVideoSystem* videos = root ? root->GetVideoSystem() : nullptr;
-  if (!videos) return;
+// The event goes out for every slot of the video table that holds this stream. The
+// handlers run before this returns and may shut the engine down, deleting the stream:
+// false when it is gone, so the caller touches nothing of it any more.
+bool CVideoStream::RaiseForSlots(int type) {
+  void* self = this;
+  internal::DeletionWatch watch(&self, 1);
   for (int slot = 0; slot < CVideoSystem::kVideoSlots; ++slot) {
-    if (videos->videos[slot] == this) RaiseEvent(type, slot, 0);
+    CRoot* root = GetRoot();
+    CVideoSystem* videos = root ? root->GetVideoSystem() : nullptr;  // asked again each time
+    if (!videos) break;
+    if (videos->videos[slot] != self) continue;
+    RaiseEvent(type, slot, 0);
+    if (!self) return false;
   }
+  return self != nullptr;
 }
 
 }  // namespace Vorn2DEngine

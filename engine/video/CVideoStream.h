@@ -32,7 +32,7 @@ class CVideoStream {
   friend class CVideoSystem;
   // The loading steps after the stream took its slot; false at the first that fails.
   bool Open(const char* path);
-  void RaiseForSlots(int type);
+  bool RaiseForSlots(int type);  // false when a handler deleted the stream
 
   platform::MediaStream* media_;          // owned from its creation on
   platform::VideoStream* surfaceStream_;  // the video stream's surface interface

@@ -288,6 +288,30 @@ TEST_F(VideoTest, PlayedAgainFromItsStallEvent) {
   EXPECT_EQ(state, platform::MediaStream::State::Running);
 }
 
+// A game that shuts the engine down from its handler of a video's event (an intro that
+// ends the program) leaves the stream and the video system alone while they raise it.
+class ShutDownFromItsEvent : public VideoTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShutDownFromItsEvent, ReachesNothingDeleted) {
+  VideoSpec s;
+  s.frames = 4;
+  ASSERT_TRUE(videos->LoadVideo(0, Write("a.mkv", s).c_str()));
+  ASSERT_TRUE(videos->LoadVideo(1, Write("b.mkv", s).c_str()));
+  static int on;
+  on = GetParam();
+  root->eventCallback = [](int type, int a, int b) {
+    RecordEvent(type, a, b);
+    if (type == on) GetRoot()->Shutdown();
+  };
+  videos->PlayVideo(0);
+  if (root->GetVideoSystem()) videos->PlayVideo(1);
+  for (int i = 0; i < 100 && root->GetVideoSystem(); ++i) Step(16);
+  EXPECT_EQ(root->GetVideoSystem(), nullptr);
+  EXPECT_EQ(RecordedEvents().back(), (Event{on, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ShutDownFromItsEvent, ::testing::Values(VideoStarted, VideoStopped));
+
 // A game that stops updating for a while (a level loading in one long frame) finds its
 // video further on when it comes back, still playing: only a decoder that stops giving
 // frames counts as stalled. Meanwhile the worker decoded nothing (it had filled its
