@@ -116,15 +116,16 @@ bool CVideoStream::Update() {
   }
   platform::StreamTime start = 0, end = 0, current = 0;
   sample_->GetSampleTimes(&start, &end, &current);
-  // The frames stop advancing when the sample's end time stays the same for a while
-  // of the stream's time: the decoder has stalled. A game frame that took long is no
-  // stall: the frame then shown is a later one. The stream is stopped, so that it
-  // reports that it no longer runs instead of starting again at the next update.
+  // The frames stop advancing when the frame shown should have been followed by the
+  // next a while ago and the sample's end time has not changed for as long: the decoder
+  // has stalled. A game frame that took long is no stall: the frame then shown is a
+  // later one. The stream is stopped, so that it reports that it no longer runs instead
+  // of starting again at the next update.
   if (end != endSeen_) {
     endSeen_ = end;
     advancedAt_ = current;
   }
-  if (playing == 1 && current - advancedAt_ >= kStallTime) {
+  if (playing == 1 && current - std::max(end, advancedAt_) >= kStallTime) {
     // Stopped before the event, so that a handler playing it again finds it stopped.
     playing = 0;
     multiMediaStream->SetState(platform::MediaStream::State::Stopped);

@@ -38,7 +38,7 @@ class CVideoStream {
   platform::VideoStream* surfaceStream_;  // the video stream's surface interface
   platform::VideoSample* sample_;         // owned by the media stream
   int64_t endSeen_;                       // the sample's end time at the last look
-  int64_t advancedAt_;                    // the stream time it last changed (or Play ran)
+  int64_t advancedAt_;                    // the stream time it last changed, or Play ran
 };
 
 }  // namespace Vorn2DEngine
