@@ -1,6 +1,8 @@
 // Videos played on the test clock: frames in the surface at their times, in the
 // display's formats, drawn with the colour key; the end and a stalled decoder stopping
 // a video once; and the sound in step with the pictures.
+#include <sys/resource.h>
+
 #include <cmath>
 
 #include "VideoTesting.h"
@@ -403,6 +405,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, SoundInStep,
                                            SyncCase{{"fast", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16}, 60, 1.05},
                                            SyncCase{{"slow", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16}, 1000, 0.95}),
                          [](const auto& info) { return std::string(info.param.file.name); });
+
+// The peak memory of this process so far, in MB.
+long PeakMegabytes() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// A damaged file of a few kilobytes whose sound claims a rate of 1 Hz (each packet of
+// 1,024 samples lasting 17 minutes) plays its pictures without the engine taking
+// gigabytes for the sound it would make at the device's rate.
+TEST_F(VideoTest, SoundAtARateOfOneHertzTakesNoGigabytes) {
+  VideoSpec s;
+  s.audio = AudioCodec::Pcm16;
+  s.sampleRate = 1;
+  s.fps = 1;
+  s.frames = 4;
+  s.soundFrames = 4000;  // 4,000 samples
+  ASSERT_TRUE(videos->LoadVideo(0, Write("one-hertz.mkv", s).c_str()));
+  const long before = PeakMegabytes();
+  ASSERT_TRUE(videos->PlayVideo(0));
+  TakeEvents();
+  const std::vector<TimedEvent> events = Run(60, 5.0);
+  EXPECT_LT(PeakMegabytes() - before, 200);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event, (Event{VideoStopped, 0, 0}));
+  EXPECT_GE(events[0].ms, 4000);
+}
 
 TEST_F(VideoTest, APausedVideoIsSilentAndKeepsItsFrame) {
   VideoSpec s;
