@@ -2,11 +2,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "../core/Types.h"
+#include <vorbis/vorbisfile.h>
 
-// The vorbisfile decoder's own types, declared here without its header.
-struct OggVorbis_File;
-struct vorbis_info;
+#include "../core/Types.h"
 
 namespace Vorn2DEngine {
 
@@ -31,7 +29,7 @@ class CMusicStream {
 
   int slot;               // its own slot number in the music table
   unsigned char playing;  // 1 while the engine counts the stream as playing
-  OggVorbis_File* decoder;  // owned; attached to the open file
+  OggVorbis_File decoder;   // the decoder state, owned; attached to the open file while decoderOpen_
   vorbis_info* streamInfo;  // the decoder's record of the current logical stream
   platform::SoundBuffer* buffer;
   int lastHalf;      // the half the play cursor was in at the last update
@@ -46,11 +44,18 @@ class CMusicStream {
   bool Load(platform::AudioDevice* device, std::FILE* file);
 
  private:
+  struct Converter;  // turns a later link of a chained stream into the stream's format
+  // Decodes up to `bytes` bytes of the stream's format into `out`; what ov_read gives
+  // (0 at the end, below 0 on a decoding error) when nothing was decoded.
+  long Decode(uint8_t* out, uint32_t bytes);
   // Decodes into `region` until it is full, the stream ends or decoding fails; what is
   // not decoded is silence. `offset` is the region's place in the buffer.
   void Fill(uint8_t* region, uint32_t bytes, uint32_t offset);
   int EndHalf() const { return endOffset >= kHalfBytes ? 1 : 0; }
   void NoteCursorHalf(int half);
+
+  Converter* converter_;  // made when a link of another format is first met
+  bool decoderOpen_;      // ov_open succeeded on decoder and ov_clear has not yet run
 };
 
 }  // namespace Vorn2DEngine

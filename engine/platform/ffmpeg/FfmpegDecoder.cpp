@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "../Faults.h"
+#include "../RegularFile.h"
 #include "MediaPlayer.h"
 
 namespace Vorn2DEngine::platform {
@@ -37,6 +38,10 @@ constexpr int kIoBufferBytes = 32768;
 constexpr int64_t kSoundAheadSeconds = 1;
 // Sound beyond this is forgotten (a file holding its sound far ahead of its pictures).
 constexpr int64_t kMaxSoundSeconds = 8;
+// A sound frame that would last longer than this at the device's rate is skipped
+// unheard: no real file has one, and a damaged one claiming a rate of a few hertz
+// would otherwise make a few bytes into gigabytes of resampled sound.
+constexpr int64_t kMaxFrameSoundSeconds = 2 * kMaxSoundSeconds;
 
 int ReadMemory(void* opaque, uint8_t* buf, int size) {
   MediaPlayer& p = *static_cast<MediaPlayer*>(opaque);
@@ -79,7 +84,8 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
 }
 
 bool OpenInput(MediaPlayer& p, const char* path) {
-  if (path) return avformat_open_input(&p.format, path, nullptr, nullptr) == 0;
+  // Only a regular file: the decoder would wait on a FIFO until a writer comes.
+  if (path) return IsRegularFile(path) && avformat_open_input(&p.format, path, nullptr, nullptr) == 0;
   uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
   if (!buffer) return false;
   p.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &p, ReadMemory, nullptr, SeekMemory);
@@ -156,6 +162,10 @@ void QueueSound(MediaPlayer& p, AVFrame* f) {
   const int inFrames = f ? f->nb_samples : 0;
   const int room = swr_get_out_samples(p.resampler, inFrames);
   if (room <= 0) return;
+  if (room > kMaxFrameSoundSeconds * p.rate) {
+    swr_free(&p.resampler);  // what it holds is dropped with the frame
+    return;
+  }
   p.resampled.resize(static_cast<size_t>(room) * 2);
   uint8_t* out[1] = {reinterpret_cast<uint8_t*>(p.resampled.data())};
   const int got = swr_convert(p.resampler, out, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,
