@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -72,46 +73,79 @@ bool IsBareName(const char* name) {
   return !(c >= 'A' && c <= 'Z' && name[1] == ':');
 }
 
-bool ReadU32(FILE* f, std::uint32_t* value) {
-  unsigned char b[4];
-  if (std::fread(b, 1, 4, f) != 4) return false;
-  *value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-  return true;
+std::uint32_t U32At(const unsigned char* b) {
+  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-// Small members are skipped by reading them out of the stream's buffer, which spares a
-// system call per member; larger ones by seeking.
-bool Skip(FILE* f, std::uint32_t size) {
-  char scratch[4096];
-  if (size <= sizeof(scratch)) return std::fread(scratch, 1, size, f) == size;
-  return fseeko(f, static_cast<off_t>(size), SEEK_CUR) == 0;
-}
+// Reads a pack by position through a window of its own: the member headers of a run of
+// small members come from one read, and data is skipped by moving the position, with
+// no read or seek of the stream for each member. Each scan reads the file as it stands
+// on disk then.
+class PackScanner {
+ public:
+  explicit PackScanner(int fd) : fd_(fd) {}
+  int Handle() const { return fd_; }
+  // Starts over on another pack (or the same one afresh).
+  void Reset(int fd) {
+    fd_ = fd;
+    start_ = 0;
+    filled_ = 0;
+  }
 
-// Scans one pack from its start for the upper-cased `wanted` name. On a match the pack
-// stands at the member's data and `dataSize` holds its size. A header that does not fit
-// what is left of the file (a name length of 0 or above 260, a data size beyond the end)
+  // The `count` bytes at `position`, or null when the file ends (or cannot be read)
+  // before them.
+  const unsigned char* Bytes(off_t position, std::size_t count) {
+    if (position >= start_ && position - start_ + static_cast<off_t>(count) <= static_cast<off_t>(filled_)) {
+      return window_ + (position - start_);
+    }
+    start_ = position;
+    filled_ = 0;
+    while (filled_ < count) {
+      const ssize_t n = ::pread(fd_, window_ + filled_, sizeof(window_) - filled_, position + filled_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return nullptr;
+      filled_ += static_cast<std::size_t>(n);
+    }
+    return window_;
+  }
+
+ private:
+  int fd_;
+  off_t start_ = 0;
+  std::size_t filled_ = 0;
+  unsigned char window_[64 * 1024];
+};
+
+// Scans one pack from its start for the upper-cased `wanted` name. On a match
+// `dataOffset` and `dataSize` give the member's data. A header that does not fit what
+// is left of the file (a name length of 0 or above 260, a data size beyond the end)
 // ends the scan like the end of the file does.
-bool FindMember(FILE* f, const char* wanted, std::size_t wantedLength, std::uint32_t* dataSize) {
-  if (fseeko(f, 0, SEEK_END) != 0) return false;
-  const off_t fileSize = ftello(f);
-  if (fileSize < 0 || fseeko(f, 0, SEEK_SET) != 0) return false;
-  off_t position = 0;
-  char name[kMaxNameLength];
-  for (;;) {
-    std::uint32_t n, d;
-    if (!ReadU32(f, &n) || n == 0 || n > kMaxNameLength) return false;
-    if (std::fread(name, 1, n, f) != n || !ReadU32(f, &d)) return false;
+bool FindMember(PackScanner* scanner, const char* wanted, std::size_t wantedLength, off_t* dataOffset,
+                std::uint32_t* dataSize) {
+  struct stat st;
+  if (::fstat(scanner->Handle(), &st) != 0) return false;
+  const off_t fileSize = st.st_size;
+  for (off_t position = 0;;) {
+    const unsigned char* field = scanner->Bytes(position, 4);
+    if (!field) return false;
+    const std::uint32_t n = U32At(field);
+    if (n == 0 || n > kMaxNameLength) return false;
+    // The name and the data size behind it, in one piece.
+    const unsigned char* header = scanner->Bytes(position + 4, n + 4);
+    if (!header) return false;
+    const char* name = reinterpret_cast<const char*>(header);
+    const std::uint32_t d = U32At(header + n);
     position += 8 + static_cast<off_t>(n);
     if (static_cast<off_t>(d) > fileSize - position) return false;
     // n - 1 characters and the zero; a zero inside the name never matches.
     bool same = n - 1 == wantedLength && name[n - 1] == '\0';
     for (std::size_t i = 0; same && i < wantedLength; ++i) same = Upper(name[i]) == wanted[i];
     if (same) {
+      *dataOffset = position;
       *dataSize = d;
       return true;
     }
-    if (!Skip(f, d)) return false;
     position += static_cast<off_t>(d);
   }
 }
@@ -143,17 +177,31 @@ int CreateCopy(int dir, const char* name, struct stat* st) {
   return fd;
 }
 
-// Copies `size` bytes from the pack's position into the copy `name` in `dir`, in
+// Reads `size` bytes at `position` of the file `fd`; false when it ends before them.
+bool ReadAt(int fd, char* to, std::size_t size, off_t position) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, to, size, position);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    to += n;
+    size -= static_cast<std::size_t>(n);
+    position += n;
+  }
+  return true;
+}
+
+// Copies `size` bytes at `position` of the pack `in` into the copy `name` in `dir`, in
 // chunks. A copy that cannot be completed is removed.
-bool CopyOut(FILE* in, std::uint32_t size, int dir, const char* name, struct stat* st) {
+bool CopyOut(int in, off_t position, std::uint32_t size, int dir, const char* name, struct stat* st) {
   const int out = CreateCopy(dir, name, st);
   if (out < 0) return false;
   char chunk[kCopyChunk];
   bool ok = true;
   for (std::uint32_t left = size; ok && left > 0;) {
     const std::size_t n = left < kCopyChunk ? left : kCopyChunk;
-    ok = std::fread(chunk, 1, n, in) == n && WriteAll(out, chunk, n);
+    ok = ReadAt(in, chunk, n, position) && WriteAll(out, chunk, n);
     left -= static_cast<std::uint32_t>(n);
+    position += static_cast<off_t>(n);
   }
   if (::close(out) != 0) ok = false;
   if (!ok) ::unlinkat(dir, name, 0);
@@ -252,9 +300,17 @@ bool CPackManager::ExtractFile(char* fileName) {
   // "temp/" and the name must fit in 259 characters.
   if (!IsBareName(fileName) || sizeof(kTempPrefix) - 1 + length >= kPathSize) return false;
 
+  std::unique_ptr<PackScanner> scanner;
   for (CPackEntry* pack : packs) {
+    if (!pack || !pack->file) continue;
+    const int fd = fileno(pack->file);
+    if (fd < 0) continue;
+    if (!scanner) scanner.reset(new (std::nothrow) PackScanner(fd));
+    if (!scanner) return false;
+    scanner->Reset(fd);
+    off_t offset;
     std::uint32_t size;
-    if (!pack || !pack->file || !FindMember(pack->file, fileName, length, &size)) continue;
+    if (!FindMember(scanner.get(), fileName, length, &offset, &size)) continue;
 
     char path[kPathSize];
     std::snprintf(path, sizeof(path), "%s%s", kTempPrefix, fileName);
@@ -264,7 +320,7 @@ bool CPackManager::ExtractFile(char* fileName) {
     const int dir = extracted_->dir;
     const char* name = path + sizeof(kTempPrefix) - 1;
     struct stat st;
-    if (!CopyOut(pack->file, size, dir, name, &st)) return false;
+    if (!CopyOut(fd, offset, size, dir, name, &st)) return false;
     try {
       extracted_->copies[name] = {st.st_dev, st.st_ino};
     } catch (...) {
