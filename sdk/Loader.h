@@ -6,7 +6,11 @@
 //   Vorn2DEngine::EngineLibrary engine;
 //   if (!engine.Open()) { fprintf(stderr, "%s\n", engine.Error()); return 1; }
 //   Vorn2DEngine::CRoot* root = engine.CreateRoot();
-//   ... root->Shutdown(); delete root;   // before the library is closed
+//   ... root->Shutdown(); delete root;
+//
+// The library stays loaded until the program ends, also when the EngineLibrary object
+// goes away: the system libraries under the engine keep caches and threads of their
+// own, which an unloaded library would leave dangling (Close unloads it on request).
 //
 // The library is looked for, first found wins:
 //   1. the file named by the environment variable VORN2D_LIBRARY;
@@ -34,7 +38,7 @@ class EngineLibrary {
   EngineLibrary() = default;
   EngineLibrary(const EngineLibrary&) = delete;
   EngineLibrary& operator=(const EngineLibrary&) = delete;
-  ~EngineLibrary() { Close(); }
+  ~EngineLibrary() = default;
 
   // Opens the first library of the search that loads and exports CreateRoot.
   bool Open() {
@@ -69,7 +73,7 @@ class EngineLibrary {
     return true;
   }
 
-  // Closes the library; every object the engine made must be deleted before.
+  // Unloads the library; every object the engine made must be deleted before.
   void Close() {
     if (handle_) dlclose(handle_);
     handle_ = nullptr;
