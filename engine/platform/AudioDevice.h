@@ -4,7 +4,8 @@
 // device's rate (resampled by linear interpolation with 14-bit weights, summed in 32
 // bits and saturated instead of wrapping).
 //
-// The mixer runs on the audio thread (SDL's audio callback); every operation of the
+// The mixer (engine/mixer) runs on the output's thread (platform/AudioOutput.h: SDL's
+// audio callback, or the test calling Render); every operation of the
 // device and of its buffers may be called from the main thread meanwhile. They share
 // state under one lock held inside this layer only, for the length of one mixing pass
 // or one short copy.
@@ -16,6 +17,9 @@
 namespace Vorn2DEngine::platform {
 
 class SoundBuffer;
+namespace audio_output {
+struct Output;
+}
 
 // The PCM format of a sound buffer's sample memory.
 struct SampleFormat {
@@ -34,8 +38,8 @@ struct SampleFormat {
 
 class AudioDevice {
  public:
-  // Step "AudioDevice.Create": takes the audio service (SDL's audio subsystem; nothing
-  // for the test device). Null on failure.
+  // Step "AudioDevice.Create": takes the audio service of the build's output (for SDL
+  // its audio subsystem; nothing for the test device). Null on failure.
   static AudioDevice* Create();
 
   // Step "AudioDevice.Open": opens the default output device for the window and starts
@@ -84,9 +88,9 @@ class AudioDevice {
   std::vector<SoundBuffer*> voices_;  // the playing ones, in the order they started
   std::vector<int32_t> mix_;          // the block being mixed, interleaved stereo
   int rate_ = 48000;
-  bool test_ = false;
   bool open_ = false;
-  uint32_t output_ = 0;  // the backend's device id
+  const audio_output::Output* output_ = nullptr;  // the build's output or the test device's
+  uint32_t outputId_ = 0;                        // the output's id once open
 };
 
 }  // namespace Vorn2DEngine::platform

@@ -87,13 +87,15 @@ class InputDevice {
   // now. The backend feeds real events through the same path; tests call it directly.
   void Feed(uint32_t offset, uint32_t data) { Feed(offset, data, CurrentTimestamp()); }
   void Feed(uint32_t offset, uint32_t data, uint32_t timestamp);
+  // A turn of the wheel in notches (positive away from the user), fed as kWheelNotch a
+  // notch; the fractions of fine-grained wheels add up until they make a whole unit.
+  void FeedWheel(float notches, uint32_t timestamp);
 
   // Records waiting to be read.
   int PendingCount() const { return static_cast<int>(pending_.size()); }
 
  private:
   friend class InputContext;
-  friend struct SdlDeviceEvents;  // the backend's event translation
   explicit InputDevice(InputDeviceKind kind);
   static uint32_t CurrentTimestamp();
   const char* Step(const char* keyboardStep, const char* mouseStep) const;

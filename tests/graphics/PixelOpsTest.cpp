@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/PixelOps.h"
+#include "render/PixelOps.h"
 
 using namespace Vorn2DEngine::platform;
 

@@ -1,3 +1,5 @@
+// The sound device's output on SDL2: the default audio device, pulling from the mixer
+// in SDL's audio callback.
 #include <SDL.h>
 
 #include "../AudioDevice.h"
@@ -14,8 +16,6 @@ void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
   static_cast<AudioDevice*>(userdata)->Render(reinterpret_cast<int16_t*>(stream),
                                               static_cast<size_t>(len) / (2 * sizeof(int16_t)));
 }
-
-}  // namespace
 
 bool StartService() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
 
@@ -40,6 +40,13 @@ uint32_t Open(AudioDevice* device, int* rate) {
 
 void Close(uint32_t id) {
   if (id != 0) SDL_CloseAudioDevice(id);
+}
+
+}  // namespace
+
+const Output& Chosen() {
+  static const Output sdl{StartService, StopService, Open, Close};
+  return sdl;
 }
 
 }  // namespace Vorn2DEngine::platform::audio_output

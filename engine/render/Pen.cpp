@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "../Pen.h"
+#include "../platform/Pen.h"
 
 namespace Vorn2DEngine::platform {
 

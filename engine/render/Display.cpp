@@ -1,7 +1,7 @@
-// The display on SDL2: pixel buffers of the engine's own software renderer, shown in
-// the engine window through one streaming texture.
-#include <SDL.h>
-
+// The display of the engine's own software renderer: surfaces as pixel buffers in the
+// display's format, clippers, the flipping chain, colour-keyed fills and copies
+// (stretched nearest neighbour), all clipped. The platform is needed only to show a
+// flipped frame (platform/Presenter.h).
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,10 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "../Canvas.h"
-#include "../Display.h"
-#include "../Faults.h"
-#include "../Window.h"
+#include "../platform/Canvas.h"
+#include "../platform/Display.h"
+#include "../platform/Faults.h"
+#include "../platform/Presenter.h"
+#include "../platform/Window.h"
 #include "PixelOps.h"
 
 namespace Vorn2DEngine::platform {
@@ -43,23 +44,13 @@ bool Inverted(const Rect& r) { return r.right < r.left || r.bottom < r.top; }
 struct DisplayState {
   uint32_t generation = 1;
   Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  Presenter* presenter = nullptr;
   bool modeSet = false;
   int width = 0, height = 0;
   PixelFormat format = PixelFormat::XRGB8888;
 
-  bool MakeTexture() {
-    if (texture) SDL_DestroyTexture(texture);
-    texture = SDL_CreateTexture(renderer,
-                                format == PixelFormat::XRGB8888 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB565,
-                                SDL_TEXTUREACCESS_STREAMING, width, height);
-    return texture != nullptr;
-  }
-
   ~DisplayState() {
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    if (presenter) present::Release(presenter);
     if (window) ClaimedWindows().erase(window);
   }
 };
@@ -302,20 +293,9 @@ bool Surface::Flip() {
   if (role_ != Role::Front || IsLost()) return false;
   chain_->front = 1 - chain_->front;
   DisplayState& st = *state_;
-  if (!st.renderer || !st.window) return false;
+  if (!st.presenter || !st.window) return false;
   const SurfaceMemory& m = Memory();
-  // A renderer that lost its textures (device reset) gets the texture made anew.
-  if (!st.texture || SDL_UpdateTexture(st.texture, nullptr, m.data, m.pitch) != 0) {
-    if (!st.MakeTexture() || SDL_UpdateTexture(st.texture, nullptr, m.data, m.pitch) != 0) return false;
-  }
-  int x, y, w, h;
-  st.window->PresentRect(&x, &y, &w, &h);
-  const SDL_Rect to{x, y, w, h};
-  SDL_SetRenderDrawColor(st.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(st.renderer);
-  if (SDL_RenderCopy(st.renderer, st.texture, nullptr, &to) != 0) return false;
-  SDL_RenderPresent(st.renderer);
-  return true;
+  return present::Show(st.presenter, *st.window, m.data, m.pitch);
 }
 
 Canvas* Surface::GetDC() {
@@ -348,14 +328,9 @@ bool Display::SetCooperativeLevel(Window* window) {
   if (!window || !window->Native()) return false;
   if (state_->window == window) return true;
   if (state_->window || ClaimedWindows().count(window)) return false;
-  // The frame is drawn by the engine; showing it is one scaled copy, done by SDL's
-  // software renderer straight into the window's framebuffer, without a GPU driver.
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // a flip does not wait for the screen
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Window* w = static_cast<SDL_Window*>(window->Native());
-  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-  if (!r) return false;
-  state_->renderer = r;
+  Presenter* p = present::Claim(window);
+  if (!p) return false;
+  state_->presenter = p;
   state_->window = window;
   ClaimedWindows().insert(window);
   return true;
@@ -363,19 +338,15 @@ bool Display::SetCooperativeLevel(Window* window) {
 
 bool Display::SetMode(int width, int height, int bitsPerPixel) {
   if (ShouldFail("Display.SetMode")) return false;
-  if (!state_->renderer) return false;
+  if (!state_->presenter) return false;
   if (bitsPerPixel != 32 && bitsPerPixel != 16) return false;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
   DisplayState& st = *state_;
-  const int oldW = st.width, oldH = st.height;
-  const PixelFormat oldF = st.format;
+  const PixelFormat format = bitsPerPixel == 32 ? PixelFormat::XRGB8888 : PixelFormat::RGB565;
+  if (!present::SetFrame(st.presenter, width, height, format)) return false;
   st.width = width;
   st.height = height;
-  st.format = bitsPerPixel == 32 ? PixelFormat::XRGB8888 : PixelFormat::RGB565;
-  if (!st.MakeTexture()) {
-    st.width = oldW, st.height = oldH, st.format = oldF;
-    return false;
-  }
+  st.format = format;
   // Surfaces of an earlier mode are lost, as on any change of display.
   if (st.modeSet) ++st.generation;
   st.modeSet = true;

@@ -2,9 +2,9 @@
 // and bitmap copies.
 #include <algorithm>
 
-#include "../Canvas.h"
-#include "../Faults.h"
-#include "../ImageLoader.h"
+#include "../platform/Canvas.h"
+#include "../platform/Faults.h"
+#include "../platform/ImageLoader.h"
 #include "PixelOps.h"
 
 namespace Vorn2DEngine::platform {

@@ -1,4 +1,4 @@
-#include "AudioDevice.h"
+#include "../platform/AudioDevice.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,9 +9,9 @@
 #include <emmintrin.h>
 #endif
 
-#include "AudioOutput.h"
-#include "Faults.h"
-#include "SoundBuffer.h"
+#include "../platform/AudioOutput.h"
+#include "../platform/Faults.h"
+#include "../platform/SoundBuffer.h"
 
 namespace Vorn2DEngine::platform {
 namespace {
@@ -63,24 +63,23 @@ bool AudioDevice::IsTestDevice() { return g_testRate.load() != 0; }
 AudioDevice* AudioDevice::Create() {
   if (ShouldFail("AudioDevice.Create")) return nullptr;
   const int testRate = g_testRate.load();
-  if (testRate == 0 && !audio_output::StartService()) return nullptr;
+  const audio_output::Output& output = testRate != 0 ? audio_output::Test() : audio_output::Chosen();
+  if (!output.startService()) return nullptr;
   AudioDevice* device = new (std::nothrow) AudioDevice();
   if (!device) {
-    if (testRate == 0) audio_output::StopService();
+    output.stopService();
     return nullptr;
   }
-  device->test_ = testRate != 0;
-  if (device->test_) device->rate_ = testRate;
+  device->output_ = &output;
+  if (testRate != 0) device->rate_ = testRate;
   return device;
 }
 
 bool AudioDevice::Open(void* /*window*/) {
   if (ShouldFail("AudioDevice.Open")) return false;
   if (open_) return true;
-  if (!test_) {
-    output_ = audio_output::Open(this, &rate_);  // sets the rate before the first pull
-    if (output_ == 0) return false;
-  }
+  outputId_ = output_->open(this, &rate_);  // sets the rate before the first pull
+  if (outputId_ == 0) return false;
   open_ = true;
   return true;
 }
@@ -94,8 +93,8 @@ bool AudioDevice::Release(AudioDevice* device) {
 
 AudioDevice::~AudioDevice() {
   // The output stops pulling before anything it reads goes away.
-  if (output_ != 0) audio_output::Close(output_);
-  if (!test_) audio_output::StopService();
+  if (outputId_ != 0) output_->close(outputId_);
+  output_->stopService();
   // Buffers still alive forget their device (they must not outlive it in use).
   for (SoundBuffer* b : buffers_) b->device_ = nullptr;
 }

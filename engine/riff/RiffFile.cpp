@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "Faults.h"
+#include "../platform/Faults.h"
 
 namespace Vorn2DEngine::platform {
 

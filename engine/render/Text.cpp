@@ -1,9 +1,6 @@
-// The engine font on SDL2_ttf, its face found through fontconfig; the layouts are the
-// engine's own: word wrapping, centring and clipping to the layout rectangle.
-#include <SDL.h>
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
-
+// The engine's text: word-wrapped text in a rectangle and one line placed by its top
+// centre, with the lines and widths drawn every frame cached. The glyphs come from the
+// platform (platform/Glyphs.h).
 #include <algorithm>
 #include <new>
 #include <string>
@@ -11,15 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../Faults.h"
-#include "../Text.h"
+#include "../platform/Faults.h"
+#include "../platform/Glyphs.h"
+#include "../platform/Text.h"
 
 namespace Vorn2DEngine::platform {
 
 namespace {
 
-// The free sans face that is always installed with the engine's dependencies.
-constexpr const char* kLastResortFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr size_t kCachedLines = 512;
 constexpr size_t kCachedWidths = 4096;
 
@@ -29,36 +25,10 @@ struct RenderedLine {
   std::vector<uint8_t> coverage;
 };
 
-std::string FindFace(const char* family, int height, int weight, int* index) {
-  std::string path;
-  if (!FcInit()) return path;
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return path;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, height);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  // A missing family is matched by the configuration's default, a sans face.
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  if (match) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-      path = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return path;
-}
-
 }  // namespace
 
 struct FontFace {
-  TTF_Font* font = nullptr;
-  std::string path;
+  GlyphFace* glyphs = nullptr;
   int lineHeight = 0;
   // Text drawn every frame is measured and rendered once: the layouts look their
   // pieces up here, through a key buffer that keeps its memory from call to call.
@@ -66,32 +36,14 @@ struct FontFace {
   std::unordered_map<std::string, int> widths;
   std::string key;
 
-  ~FontFace() {
-    if (font) {
-      TTF_CloseFont(font);
-      TTF_Quit();
-    }
-  }
-
-  // Opens the face at the largest size whose cell (ascent + descent) fits the height.
-  bool Open(const std::string& file, int index, int height) {
-    if (file.empty()) return false;
-    TTF_Font* f = TTF_OpenFontIndex(file.c_str(), height, index);
-    if (!f) return false;
-    for (int size = height; size > 1 && TTF_FontHeight(f) > height; --size) TTF_SetFontSize(f, size - 1);
-    font = f;
-    path = file;
-    lineHeight = std::max(TTF_FontLineSkip(f), TTF_FontHeight(f));
-    return true;
-  }
+  ~FontFace() { glyphs::Close(glyphs); }
 
   int Width(std::string_view text) {
     if (text.empty()) return 0;
     key.assign(text);
     auto it = widths.find(key);
     if (it != widths.end()) return it->second;
-    int w = 0, h = 0;
-    if (TTF_SizeText(font, key.c_str(), &w, &h) != 0) w = 0;
+    const int w = glyphs::Width(glyphs, key.c_str());
     if (widths.size() >= kCachedWidths) widths.clear();
     widths.emplace(key, w);
     return w;
@@ -104,20 +56,9 @@ struct FontFace {
     if (cache.size() >= kCachedLines) cache.clear();
     RenderedLine& line = cache[key];
     if (text.empty()) return line;
-    SDL_Surface* s = TTF_RenderText_Blended(font, key.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!s) return line;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    if (!argb) return line;
-    line.width = argb->w;
-    line.height = argb->h;
-    line.coverage.resize(static_cast<size_t>(line.width) * line.height);
-    for (int y = 0; y < line.height; ++y) {
-      const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(argb->pixels) +
-                                                              static_cast<long>(y) * argb->pitch);
-      for (int x = 0; x < line.width; ++x) line.coverage[static_cast<size_t>(y) * line.width + x] = row[x] >> 24;
+    if (!glyphs::Render(glyphs, key.c_str(), &line.width, &line.height, &line.coverage)) {
+      line = RenderedLine();
     }
-    SDL_FreeSurface(argb);
     return line;
   }
 
@@ -134,19 +75,11 @@ Font::~Font() = default;
 Font* Font::Create(const char* family, int height, int weight) {
   if (ShouldFail("Font.Create")) return nullptr;
   if (height <= 0) return nullptr;
-  if (TTF_Init() != 0) return nullptr;
   auto face = std::unique_ptr<FontFace>(new (std::nothrow) FontFace());
-  if (!face) {
-    TTF_Quit();
-    return nullptr;
-  }
-  int index = 0;
-  if (!face->Open(FindFace(family ? family : "", height, weight, &index), index, height) &&
-      !face->Open(FindFace("sans-serif", height, weight, &index), index, height) &&
-      !face->Open(kLastResortFace, 0, height)) {
-    TTF_Quit();
-    return nullptr;
-  }
+  if (!face) return nullptr;
+  face->glyphs = glyphs::Open(family, height, weight);
+  if (!face->glyphs) return nullptr;
+  face->lineHeight = glyphs::LineHeight(face->glyphs);
   Font* font = new (std::nothrow) Font();
   if (!font) return nullptr;  // the face closes itself
   font->face_ = std::move(face);
@@ -157,7 +90,7 @@ int Font::LineWidth(const char* text, int length) {
   return face_->Width(std::string_view(text, static_cast<size_t>(length)));
 }
 int Font::LineHeight() const { return face_->lineHeight; }
-const char* Font::FacePath() const { return face_->path.c_str(); }
+const char* Font::FacePath() const { return glyphs::Path(face_->glyphs); }
 
 void Font::DrawWrapped(Canvas& canvas, const char* text, const Rect& layout, bool centred, ColourRef colour) {
   if (!text) return;
