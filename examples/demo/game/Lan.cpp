@@ -1,0 +1,74 @@
+// The LAN screen: host a session named after the player, or search the host given on
+// the command line for sessions and join the first one found. The found session's name
+// is its host player's name.
+#include <cstdio>
+#include <string>
+
+#include "../Assets.h"
+#include "Demo.h"
+
+#if __has_include("../../../engine/network/CNetworkSession.h")
+#include "../../../engine/network/CNetworkSession.h"
+#define DEMO_HAS_SESSIONS 1
+#endif
+
+using namespace Vorn2DEngine;
+
+namespace demo {
+namespace {
+constexpr int kSessionSlot = 0;  // host searches answer into the session of slot 0
+}
+
+#ifdef DEMO_HAS_SESSIONS
+
+static CNetworkSession* Session(CRoot* root) {
+  CNetworkManager* net = root->GetNetworkManager();
+  if (!net->sessions[kSessionSlot]) net->CreateSession(kSessionSlot);
+  return net->sessions[kSessionSlot];
+}
+
+void Demo::Host() {
+  CNetworkSession* session = Session(root_);
+  const std::string name = name_.empty() ? "player" : name_;
+  if (session && session->Host(options_.port, name.c_str())) {
+    hosting_ = true;
+    SetLanStatus("Hosting \"" + name + "\" on port " + std::to_string(options_.port));
+  } else {
+    SetLanStatus("Could not host (see demo.log)");
+  }
+}
+
+void Demo::Search() {
+  CNetworkSession* session = Session(root_);
+  if (!session || !session->FindHosts(options_.port, options_.host.c_str())) {
+    SetLanStatus("Could not search (see demo.log)");
+    return;
+  }
+  std::string found;
+  for (int i = 0; i < session->hostCount; ++i) found += (i ? ", " : "") + std::string(session->hosts[i]->name);
+  SetLanStatus(session->hostCount ? "Found: " + found : "No game found on " + options_.host);
+}
+
+void Demo::Join() {
+  CNetworkSession* session = Session(root_);
+  if (!session || session->hostCount < 1) {
+    SetLanStatus("Search for a game first");
+    return;
+  }
+  if (session->Connect(0)) {
+    joined_ = true;
+    SetLanStatus("Joined " + std::string(session->hosts[0]->name) + "'s game");
+  } else {
+    SetLanStatus("Could not join (see demo.log)");
+  }
+}
+
+#else
+
+void Demo::Host() { SetLanStatus("This engine has no network sessions"); }
+void Demo::Search() { SetLanStatus("This engine has no network sessions"); }
+void Demo::Join() { SetLanStatus("This engine has no network sessions"); }
+
+#endif
+
+}  // namespace demo
