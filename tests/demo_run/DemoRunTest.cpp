@@ -131,8 +131,6 @@ TEST(DemoRunChild, DISABLED_CapturesTheLastFrame) {
   ASSERT_TRUE(root->Init("demo.log", 800, 600, 32));
   ASSERT_TRUE(game.Start(root, Options()));
   ASSERT_TRUE(root->Run());
-  game.Finish();
-  ASSERT_NE(vorn_test::ReadFile("report.txt").find("screen play"), std::string::npos);
   // The window keeps the last frame after the loop: the X server's picture of it must be
   // the buffer flipped last, pixel for pixel (the server may take a moment to show it).
   const platform::Surface* shown = root->graphicSystem->primary;
@@ -152,6 +150,8 @@ TEST(DemoRunChild, DISABLED_CapturesTheLastFrame) {
   // Kept in the build tree for the README: the picture of the scripted game's last frame.
   vorn_test::Picture picture{w, h, screen};
   EXPECT_TRUE(vorn_test::WritePng(std::string(std::getenv("VORN_BINARY_DIR")) + "/demo-screenshot.png", picture));
+  game.Finish();
+  EXPECT_NE(vorn_test::ReadFile("report.txt").find("screen play"), std::string::npos);
   root->Shutdown();
   delete root;
 }

@@ -45,7 +45,7 @@ class Demo {
   bool Start(Vorn2DEngine::CRoot* root, const Options& options);
   void Frame();
   void Event(int type, int a, int b);
-  // Writes the report and releases the game's network sessions.
+  // Writes the report and deletes the game's GUI windows; before the root's Shutdown.
   void Finish();
 
  private:

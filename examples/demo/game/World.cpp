@@ -313,6 +313,9 @@ void Demo::DrawHealthBars() {
 }
 
 void Demo::Finish() {
+  if (!root_) return;
+  // The GUI leaves its windows to the game, which deletes them before the engine stops.
+  root_->GetGUIManager()->DeleteAllWindows();
   if (options_.report.empty()) return;
   FILE* f = std::fopen(options_.report.c_str(), "w");
   if (!f) return;
