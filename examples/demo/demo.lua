@@ -63,3 +63,8 @@ function PickedUp(what)
   CLogManager.Log("script: picked up the " .. what)
   CSoundSystem.PlaySound(SoundPickup, false)
 end
+
+-- Called by the game when another player of the LAN game told us its name.
+function PlayerMet(name)
+  CLogManager.Log("script: met the player " .. name)
+end

@@ -102,6 +102,29 @@ TEST(DemoRun, TheScriptedGamePlaysThroughTheEngine) {
   EXPECT_GT(LoudSamples(vorn_test::ReadFile("audio.raw")), 10000);
 }
 
+// Two players on one machine: "bob" hosts, "ada" searches, joins, and each learns the
+// other's name from the messages the games exchange.
+TEST(DemoRun, TwoPlayersTellEachOtherTheirNames) {
+  if (FindOnPath("xvfb-run").empty()) GTEST_SKIP() << "xvfb-run is not installed";
+  const demo::Options o = Options();
+  const std::string port = std::to_string(20000 + getpid() % 20000);
+  const std::string demo = std::string(VORN_DEMO_PROGRAM) + " --fps 60 --port " + port + " --data " + o.data;
+  const std::string inputs = std::string(VORN_DEMO_TESTS) + "/";
+  std::filesystem::create_directories("host");
+  std::filesystem::create_directories("join");
+  // The joining game starts once the host has clicked its Host button.
+  const std::string both = "bash -c '(cd host && " + demo + " --input " + inputs + "lan-host.txt --frames 600 > out 2>&1) & "
+                           "host=$!; for i in $(seq 200); do grep -q \"script: window 8 clicked\" host/demo.log 2>/dev/null && break; "
+                           "sleep 0.1; done; (cd join && " + demo + " --input " + inputs + "lan-join.txt --frames 400 > out 2>&1); "
+                           "joined=$?; wait $host; exit $((joined | $?))'";
+  EXPECT_EQ(UnderX(both, "lan-audio.raw", "lan.out"), 0)
+      << vorn_test::ReadFile("lan.out") << vorn_test::ReadFile("host/out") << vorn_test::ReadFile("join/out");
+  const std::vector<std::string> host = vorn_test::ReadLines("host/demo.log");
+  const std::vector<std::string> join = vorn_test::ReadLines("join/demo.log");
+  EXPECT_TRUE(Logged(host, "script: met the player ada")) << vorn_test::ReadFile("host/demo.log");
+  EXPECT_TRUE(Logged(join, "script: met the player bob")) << vorn_test::ReadFile("join/demo.log");
+}
+
 // The same game in this process, run under the X server by the test above's twin.
 namespace {
 bool InChild() { return std::getenv("VORN_DEMO_CHILD") != nullptr; }

@@ -174,6 +174,7 @@ void Demo::Frame() {
     DrawIntro();
   } else {
     UpdateWorld();
+    PollNetwork();
     NoteName();
     UpdateLabels();
     DrawPlay();

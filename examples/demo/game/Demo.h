@@ -4,6 +4,7 @@
 // come for him; a GUI panel with the player's name and the hero's figures; a LAN screen
 // that hosts a session or searches for one and joins it; streamed music; the console on
 // screen. Game reactions (sounds, log lines, quitting) are in the Lua script demo.lua.
+#include <map>
 #include <string>
 
 #include "../../../engine/core/Vorn2DEngine.h"
@@ -85,6 +86,8 @@ class Demo {
   void Search();
   void Join();
   void SetLanStatus(const std::string& text);
+  void PollNetwork();
+  void SendName(Vorn2DEngine::CNetworkSession* session);
 
   bool OverWindow(int x, int y) const;
   void TileCentre(int tx, int ty, int* sx, int* sy) const;
@@ -108,6 +111,7 @@ class Demo {
   std::string name_;
   char shownLabels_[3][64] = {};
   bool hosting_ = false, joined_ = false;
+  std::map<unsigned, std::string> peerNames_;  // the names the other players sent, by peer
   long long lastFrameNs_ = 0;
 };
 

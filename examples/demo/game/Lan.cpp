@@ -1,7 +1,9 @@
 // The LAN screen: host a session named after the player, or search the host given on
-// the command line for sessions and join the first one found. The found session's name
-// is its host player's name.
+// the command line for sessions and join the first one found. The players then tell each
+// other their names as messages: the joining player sends "NAME <name>" once joined, the
+// host answers every new name with its own.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "../Assets.h"
@@ -58,13 +60,38 @@ void Demo::Join() {
   if (session->Connect(0)) {
     joined_ = true;
     SetLanStatus("Joined " + std::string(session->hosts[0]->name) + "'s game");
+    SendName(session);
   } else {
     SetLanStatus("Could not join (see demo.log)");
   }
 }
 
+void Demo::SendName(CNetworkSession* session) {
+  const std::string message = "NAME " + (name_.empty() ? std::string("player") : name_);
+  session->SendMessage(message.data(), static_cast<unsigned>(message.size()));
+}
+
+// Takes the messages that arrived: the other players' names.
+void Demo::PollNetwork() {
+  if (!hosting_ && !joined_) return;
+  CNetworkSession* session = Session(root_);
+  char buffer[300];
+  unsigned size = 0, sender = 0;
+  while (session && session->ReceiveMessage(buffer, sizeof(buffer) - 1, &size, &sender)) {
+    buffer[size] = '\0';
+    if (size < 5 || std::strncmp(buffer, "NAME ", 5) != 0) continue;
+    const std::string name(buffer + 5);
+    if (peerNames_.count(sender) && peerNames_[sender] == name) continue;
+    peerNames_[sender] = name;
+    SetLanStatus((hosting_ ? name + " joined your game" : "Playing with " + name));
+    CallScript("PlayerMet", name);
+    if (hosting_) SendName(session);
+  }
+}
+
 #else
 
+void Demo::PollNetwork() {}
 void Demo::Host() { SetLanStatus("This engine has no network sessions"); }
 void Demo::Search() { SetLanStatus("This engine has no network sessions"); }
 void Demo::Join() { SetLanStatus("This engine has no network sessions"); }
