@@ -1,6 +1,7 @@
 // The demo's command line.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -18,6 +19,14 @@ std::string ProgramDirectory() {
   return dir.substr(0, dir.find_last_of('/'));
 }
 
+// A whole number of at least `least`, or false.
+bool Number(const char* text, long least, long* value) {
+  char* end = nullptr;
+  errno = 0;
+  *value = std::strtol(text, &end, 10);
+  return errno == 0 && end != text && *end == '\0' && *value >= least && *value <= 0x7FFFFFFF;
+}
+
 }  // namespace
 
 namespace demo {
@@ -31,12 +40,18 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       return false;
     }
     const char* value = argv[++i];
-    if (arg == "--frames") options->frames = std::atoi(value);
+    long number = 0;
+    const bool numeric = arg == "--frames" || arg == "--fps" || arg == "--port";
+    if (numeric && (!Number(value, arg == "--port" ? 1 : 0, &number) || (arg == "--port" && number > 65535))) {
+      *error = arg + " takes a whole number, not " + value;
+      return false;
+    }
+    if (arg == "--frames") options->frames = static_cast<int>(number);
+    else if (arg == "--fps") options->fps = static_cast<int>(number);
+    else if (arg == "--port") options->port = static_cast<unsigned>(number);
     else if (arg == "--input") options->input = value;
     else if (arg == "--report") options->report = value;
     else if (arg == "--data") options->data = value;
-    else if (arg == "--fps") options->fps = std::atoi(value);
-    else if (arg == "--port") options->port = static_cast<unsigned>(std::atoi(value));
     else if (arg == "--host") options->host = value;
     else {
       *error = "unknown option " + arg;
