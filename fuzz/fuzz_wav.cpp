@@ -8,7 +8,7 @@
 
 #include "platform/AudioDevice.h"
 #include "platform/SoundBuffer.h"
-#include "sound/CWaveFile.h"
+#include "sound/internal/CWaveFile.h"
 
 using namespace Vorn2DEngine;
 

@@ -1,6 +1,6 @@
 #include "CConsole.h"
 
-#include <cstring>
+#include "internal/Strings.h"
 
 namespace Vorn2DEngine {
 
@@ -21,9 +21,7 @@ bool CConsole::AddLine(const char* text, unsigned int colour) {
   // The newest line keeps at most 255 characters. They are taken before the lines move
   // up, since the text may be one of the console's own lines.
   ConsoleLine newest;
-  const std::size_t n = text ? strnlen(text, sizeof(newest.text) - 1) : 0;
-  if (n) std::memcpy(newest.text, text, n);
-  newest.text[n] = '\0';
+  internal::CopyBounded(newest.text, text, sizeof(newest.text) - 1);
   newest.colour = colour;
   for (int i = 0; i < 7; ++i) lines[i] = lines[i + 1];
   lines[7] = newest;

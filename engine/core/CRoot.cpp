@@ -1,6 +1,16 @@
+// The engine's root: creates the window and every subsystem in a fixed order, runs the
+// frame loop (messages, input, sound, world and video updates, then the game's frame
+// callback) and hands each event to the GUI, the world, the scripts and the game. It
+// depends on every subsystem and on the platform's window and clock. One root at a time
+// is the library's current one (GetRoot); the previous frame's time is kept once for
+// the whole process. Shutdown leaves the window, which goes with the root.
 #include "CRoot.h"
 
+#include <cstdio>
 #include <new>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "../graphics/CGraphicSystem.h"
 #include "../gui/CGUIManager.h"
@@ -8,6 +18,7 @@
 #include "../network/CNetworkManager.h"
 #include "../packs/CPackManager.h"
 #include "../platform/Clock.h"
+#include "../platform/FailureCause.h"
 #include "../platform/Window.h"
 #include "../script/CLUA.h"
 #include "../sound/CSoundSystem.h"
@@ -27,23 +38,113 @@ internal::LifecycleHook g_hook = nullptr;
 bool g_previousSet = false;
 float g_previousFrame = 0.0f;
 
-void Step(const char* step) {
+void NotifyLifecycle(const char* step) {
   if (g_hook) g_hook(step);
 }
 
-template <typename T>
-void Create(T*& member, const char* step) {
-  Step(step);
-  member = new (std::nothrow) T();
+// What Init was given, for the steps that need it.
+struct Mode {
+  int width = 0, height = 0, bitsPerPixel = 0;
+};
+
+// One step of the root's lifecycle: the name the lifecycle hook is told, whether the
+// step is taken (null: always), and what it does. Init and Shutdown are tables of these
+// in their fixed order.
+struct LifecycleStep {
+  const char* name;
+  bool (*taken)(const CRoot& root);
+  void (*act)(CRoot& root, const Mode& mode);
+};
+
+template <size_t N>
+void TakeSteps(const LifecycleStep (&steps)[N], CRoot& root, const Mode& mode) {
+  for (const LifecycleStep& step : steps) {
+    if (step.taken && !step.taken(root)) continue;
+    NotifyLifecycle(step.name);
+    step.act(root, mode);
+  }
 }
 
-template <typename T>
-void Delete(T*& member, const char* step) {
-  if (!member) return;
-  Step(step);
-  delete member;
-  member = nullptr;
+// The subsystem a member pointer names, and the acts on it.
+template <auto Member>
+using SubsystemOf = std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<CRoot&>().*Member)>>;
+
+template <auto Member>
+bool Exists(const CRoot& root) {
+  return root.*Member != nullptr;
 }
+template <auto Member>
+void Make(CRoot& root, const Mode&) {
+  root.*Member = new (std::nothrow) SubsystemOf<Member>();
+}
+template <auto Member>
+void InitPlain(CRoot& root, const Mode&) {
+  (root.*Member)->Init();
+}
+template <auto Member>
+void Deinit(CRoot& root, const Mode&) {
+  (root.*Member)->Deinit();
+}
+template <auto Member>
+void Destroy(CRoot& root, const Mode&) {
+  delete (root.*Member);
+  root.*Member = nullptr;
+}
+void InitGraphics(CRoot& root, const Mode& m) { root.graphicSystem->Init(root.window, m.width, m.height, m.bitsPerPixel); }
+void InitSound(CRoot& root, const Mode&) { root.soundSystem->Init(root.window); }
+void CloseLog(CRoot& root, const Mode&) { root.logManager->Close(); }
+void ShutdownPacks(CRoot& root, const Mode&) { root.packManager->Shutdown(); }
+
+// After the window: every subsystem is created, then initialised; each logs its own
+// failure and the root goes on regardless. The world manager needs no initialising.
+constexpr LifecycleStep kCreateAndInitSteps[] = {
+    {"create graphicSystem", nullptr, Make<&CRoot::graphicSystem>},
+    {"create inputSystem", nullptr, Make<&CRoot::inputSystem>},
+    {"create soundSystem", nullptr, Make<&CRoot::soundSystem>},
+    {"create networkManager", nullptr, Make<&CRoot::networkManager>},
+    {"create guiManager", nullptr, Make<&CRoot::guiManager>},
+    {"create worldManager", nullptr, Make<&CRoot::worldManager>},
+    {"create scriptHost", nullptr, Make<&CRoot::scriptHost>},
+    {"create videoSystem", nullptr, Make<&CRoot::videoSystem>},
+    {"create console", nullptr, Make<&CRoot::console>},
+    {"create packManager", nullptr, Make<&CRoot::packManager>},
+    {"init graphicSystem", Exists<&CRoot::graphicSystem>, InitGraphics},
+    {"init soundSystem", Exists<&CRoot::soundSystem>, InitSound},
+    {"init inputSystem", Exists<&CRoot::inputSystem>, InitPlain<&CRoot::inputSystem>},
+    {"init networkManager", Exists<&CRoot::networkManager>, InitPlain<&CRoot::networkManager>},
+    {"init guiManager", Exists<&CRoot::guiManager>, InitPlain<&CRoot::guiManager>},
+    {"init scriptHost", Exists<&CRoot::scriptHost>, InitPlain<&CRoot::scriptHost>},
+    {"init videoSystem", Exists<&CRoot::videoSystem>, InitPlain<&CRoot::videoSystem>},
+    {"init console", Exists<&CRoot::console>, InitPlain<&CRoot::console>},
+    {"init packManager", Exists<&CRoot::packManager>, InitPlain<&CRoot::packManager>},
+};
+
+// Every subsystem is de-initialised (the log closed, the extracted files removed), then
+// every object deleted, the log manager last.
+constexpr LifecycleStep kShutdownSteps[] = {
+    {"deinit console", Exists<&CRoot::console>, Deinit<&CRoot::console>},
+    {"deinit videoSystem", Exists<&CRoot::videoSystem>, Deinit<&CRoot::videoSystem>},
+    {"deinit scriptHost", Exists<&CRoot::scriptHost>, Deinit<&CRoot::scriptHost>},
+    {"deinit worldManager", Exists<&CRoot::worldManager>, Deinit<&CRoot::worldManager>},
+    {"deinit guiManager", Exists<&CRoot::guiManager>, Deinit<&CRoot::guiManager>},
+    {"deinit networkManager", Exists<&CRoot::networkManager>, Deinit<&CRoot::networkManager>},
+    {"deinit inputSystem", Exists<&CRoot::inputSystem>, Deinit<&CRoot::inputSystem>},
+    {"deinit soundSystem", Exists<&CRoot::soundSystem>, Deinit<&CRoot::soundSystem>},
+    {"deinit graphicSystem", Exists<&CRoot::graphicSystem>, Deinit<&CRoot::graphicSystem>},
+    {"close logManager", Exists<&CRoot::logManager>, CloseLog},
+    {"shutdown packManager", Exists<&CRoot::packManager>, ShutdownPacks},
+    {"delete packManager", Exists<&CRoot::packManager>, Destroy<&CRoot::packManager>},
+    {"delete console", Exists<&CRoot::console>, Destroy<&CRoot::console>},
+    {"delete videoSystem", Exists<&CRoot::videoSystem>, Destroy<&CRoot::videoSystem>},
+    {"delete scriptHost", Exists<&CRoot::scriptHost>, Destroy<&CRoot::scriptHost>},
+    {"delete worldManager", Exists<&CRoot::worldManager>, Destroy<&CRoot::worldManager>},
+    {"delete guiManager", Exists<&CRoot::guiManager>, Destroy<&CRoot::guiManager>},
+    {"delete networkManager", Exists<&CRoot::networkManager>, Destroy<&CRoot::networkManager>},
+    {"delete inputSystem", Exists<&CRoot::inputSystem>, Destroy<&CRoot::inputSystem>},
+    {"delete soundSystem", Exists<&CRoot::soundSystem>, Destroy<&CRoot::soundSystem>},
+    {"delete graphicSystem", Exists<&CRoot::graphicSystem>, Destroy<&CRoot::graphicSystem>},
+    {"delete logManager", Exists<&CRoot::logManager>, Destroy<&CRoot::logManager>},
+};
 
 }  // namespace
 
@@ -63,7 +164,17 @@ void LogLine(const char* text) {
   if (g_root && g_root->logManager) g_root->logManager->Log(text);
 }
 
+void LogFailure(const char* text, const char* step) {
+  LogLine(text);
+  internal::WriteFailureCause(text, step);
+}
+
 namespace internal {
+void WriteFailureCause(const char* text, const char* step) {
+  const std::string cause = platform::TakeFailureCause(step);
+  if (!cause.empty()) std::fprintf(stderr, "Vorn2DEngine: %s: %s\n", text, cause.c_str());
+}
+
 void SetLifecycleHook(LifecycleHook hook) { g_hook = hook; }
 void ResetFrameClock() {
   g_previousSet = false;
@@ -97,70 +208,25 @@ CRoot::~CRoot() {
 }
 
 bool CRoot::Init(const char* logFileName, int width, int height, int bitsPerPixel) {
-  Create(logManager, "create logManager");
+  NotifyLifecycle("create logManager");
+  logManager = new (std::nothrow) CLogManager();
   if (logManager) {
-    Step("open logManager");
+    NotifyLifecycle("open logManager");
     logManager->Open(logFileName);
   }
 
-  Step("create window");
+  NotifyLifecycle("create window");
   platform::Window* w = platform::Window::Create("Vorn2DEngine", width, height);
   if (!w) {
     if (logManager) logManager->Log("Failed to create window");
+    internal::WriteFailureCause("Failed to create window", "Window.Create");
     return false;
   }
   window = w;
   w->Show();
   w->HideCursor();
 
-  Create(graphicSystem, "create graphicSystem");
-  Create(inputSystem, "create inputSystem");
-  Create(soundSystem, "create soundSystem");
-  Create(networkManager, "create networkManager");
-  Create(guiManager, "create guiManager");
-  Create(worldManager, "create worldManager");
-  Create(scriptHost, "create scriptHost");
-  Create(videoSystem, "create videoSystem");
-  Create(console, "create console");
-  Create(packManager, "create packManager");
-
-  // Each subsystem logs its own failure; the root goes on regardless.
-  if (graphicSystem) {
-    Step("init graphicSystem");
-    graphicSystem->Init(window, width, height, bitsPerPixel);
-  }
-  if (soundSystem) {
-    Step("init soundSystem");
-    soundSystem->Init(window);
-  }
-  if (inputSystem) {
-    Step("init inputSystem");
-    inputSystem->Init();
-  }
-  if (networkManager) {
-    Step("init networkManager");
-    networkManager->Init();
-  }
-  if (guiManager) {
-    Step("init guiManager");
-    guiManager->Init();
-  }
-  if (scriptHost) {
-    Step("init scriptHost");
-    scriptHost->Init();
-  }
-  if (videoSystem) {
-    Step("init videoSystem");
-    videoSystem->Init();
-  }
-  if (console) {
-    Step("init console");
-    console->Init();
-  }
-  if (packManager) {
-    Step("init packManager");
-    packManager->Init();
-  }
+  TakeSteps(kCreateAndInitSteps, *this, Mode{width, height, bitsPerPixel});
   return true;
 }
 
@@ -200,62 +266,7 @@ bool CRoot::HandleEvent(int type, int a, int b) {
 }
 
 bool CRoot::Shutdown() {
-  if (console) {
-    Step("deinit console");
-    console->Deinit();
-  }
-  if (videoSystem) {
-    Step("deinit videoSystem");
-    videoSystem->Deinit();
-  }
-  if (scriptHost) {
-    Step("deinit scriptHost");
-    scriptHost->Deinit();
-  }
-  if (worldManager) {
-    Step("deinit worldManager");
-    worldManager->Deinit();
-  }
-  if (guiManager) {
-    Step("deinit guiManager");
-    guiManager->Deinit();
-  }
-  if (networkManager) {
-    Step("deinit networkManager");
-    networkManager->Deinit();
-  }
-  if (inputSystem) {
-    Step("deinit inputSystem");
-    inputSystem->Deinit();
-  }
-  if (soundSystem) {
-    Step("deinit soundSystem");
-    soundSystem->Deinit();
-  }
-  if (graphicSystem) {
-    Step("deinit graphicSystem");
-    graphicSystem->Deinit();
-  }
-  if (logManager) {
-    Step("close logManager");
-    logManager->Close();
-  }
-  if (packManager) {
-    Step("shutdown packManager");
-    packManager->Shutdown();
-  }
-
-  Delete(packManager, "delete packManager");
-  Delete(console, "delete console");
-  Delete(videoSystem, "delete videoSystem");
-  Delete(scriptHost, "delete scriptHost");
-  Delete(worldManager, "delete worldManager");
-  Delete(guiManager, "delete guiManager");
-  Delete(networkManager, "delete networkManager");
-  Delete(inputSystem, "delete inputSystem");
-  Delete(soundSystem, "delete soundSystem");
-  Delete(graphicSystem, "delete graphicSystem");
-  Delete(logManager, "delete logManager");
+  TakeSteps(kShutdownSteps, *this, Mode{});
   return true;
 }
 

@@ -23,3 +23,5 @@
 #include "../network/CNetworkManager.h"
 #include "../world/CWorldManager.h"
 #include "../world/CMap.h"
+#include "../world/CUnit.h"
+#include "../world/CMapObject.h"

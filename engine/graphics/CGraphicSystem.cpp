@@ -1,10 +1,15 @@
+// The graphic system: the display in the game's mode with a flipping back buffer, 512
+// render surfaces and 512 colour-keyed textures, and the drawing operations (fills,
+// lines, text, texture and surface copies) on the engine's software renderer
+// (platform/Display.h, engine/render). It depends on the packs (texture files) and the
+// world (maps). Coordinates are computed in 64 bits and clamped; 16 and 32 bits per
+// pixel only.
 #include "CGraphicSystem.h"
 
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "../core/CLogManager.h"
 #include "../core/internal/RootAccess.h"
 #include "../packs/CPackManager.h"
 #include "../platform/Canvas.h"
@@ -16,30 +21,27 @@
 #include "../world/CWorldManager.h"
 #include "CRenderSurface.h"
 #include "CTexture.h"
-#include "GraphicsInternal.h"
+#include "internal/Surfaces.h"
+#include "../core/internal/Numbers.h"
 #include "../core/internal/SlotTable.h"
+#include "../core/internal/Strings.h"
 
 namespace Vorn2DEngine {
 
 namespace graphics {
-void Log(const char* message) {
-  CRoot* root = GetRoot();
-  if (root && root->logManager) root->logManager->Log(message);
-}
-
 bool AttachClipper(platform::Display* display, platform::Surface* surface, int width, int height,
                    platform::Clipper** clipper) {
   *clipper = display->CreateClipper();
   if (!*clipper) {
-    Log("Failed to create DirectDraw clipper");
+    LogLine("Failed to create DirectDraw clipper");
     return false;
   }
   if (!(*clipper)->SetClipList(platform::Rect{0, 0, width, height})) {
-    Log("Failed to set DirectDraw cliplist");
+    LogLine("Failed to set DirectDraw cliplist");
     return false;
   }
   if (!surface->SetClipper(*clipper)) {
-    Log("Failed to set DirectDraw clipper");
+    LogLine("Failed to set DirectDraw clipper");
     return false;
   }
   return true;
@@ -48,6 +50,7 @@ bool AttachClipper(platform::Display* display, platform::Surface* surface, int w
 
 namespace {
 
+using graphics::ClampCoordinate;
 using graphics::MakeRect;
 using graphics::RestoreIfLost;
 
@@ -75,17 +78,10 @@ bool SelectTarget(CGraphicSystem& gs, int surface, Restore restore, Target* t) {
     CRenderSurface* rs = gs.renderSurfaces[surface];
     RestoreIfLost(rs->surface);
     t->surface = rs->surface;
-    t->vx = graphics::Trunc(rs->viewX);
-    t->vy = graphics::Trunc(rs->viewY);
+    t->vx = internal::SaturateToInt(rs->viewX);
+    t->vy = internal::SaturateToInt(rs->viewY);
   }
   return t->surface != nullptr;
-}
-
-// A copy of at most 259 characters and its terminator.
-void CopyName(char* to, const char* from) {
-  const size_t n = strnlen(from, 259);
-  std::memcpy(to, from, n);
-  to[n] = '\0';
 }
 
 }  // namespace
@@ -101,14 +97,8 @@ CGraphicSystem::CGraphicSystem()
 CGraphicSystem::~CGraphicSystem() {}
 
 bool CGraphicSystem::Deinit() {
-  for (CTexture*& t : textures) {
-    delete t;
-    t = nullptr;
-  }
-  for (CRenderSurface*& r : renderSurfaces) {
-    delete r;
-    r = nullptr;
-  }
+  internal::ReleaseAll(textures);
+  internal::ReleaseAll(renderSurfaces);
   delete clipper;
   clipper = nullptr;
   delete backBuffer;
@@ -119,22 +109,22 @@ bool CGraphicSystem::Deinit() {
   directDraw = nullptr;
   delete font;
   font = nullptr;
-  graphics::Log("DirectDraw deinitialized");
+  LogLine("DirectDraw deinitialized");
   return true;
 }
 
 bool CGraphicSystem::Init(WindowHandle window, int width, int height, int bitsPerPixel) {
   directDraw = platform::Display::Create();
   if (!directDraw) {
-    graphics::Log("Failed to create DirectDraw object");
+    LogLine("Failed to create DirectDraw object");
     return false;
   }
   if (!directDraw->SetCooperativeLevel(static_cast<platform::Window*>(window))) {
-    graphics::Log("Failed to set DirectDraw cooperative level");
+    LogFailure("Failed to set DirectDraw cooperative level", "Display.SetCooperativeLevel");
     return false;
   }
   if (!directDraw->SetMode(width, height, bitsPerPixel)) {
-    graphics::Log("Failed to set DirectDraw display mode");
+    LogFailure("Failed to set DirectDraw display mode", "Display.SetMode");
     return false;
   }
 
@@ -145,18 +135,18 @@ bool CGraphicSystem::Init(WindowHandle window, int width, int height, int bitsPe
   surfaceDesc.backBufferCount = 1;
   primary = directDraw->CreatePrimary();
   if (!primary) {
-    graphics::Log("Failed to create DirectDraw front buffer");
+    LogLine("Failed to create DirectDraw front buffer");
     return false;
   }
   backBuffer = primary->GetBackBuffer();
   if (!backBuffer) {
-    graphics::Log("Failed to get DirectDraw back buffer");
+    LogLine("Failed to get DirectDraw back buffer");
     return false;
   }
   if (!graphics::AttachClipper(directDraw, backBuffer, width, height, &clipper)) return false;
   // A missing font is not reported: text then draws nothing.
   font = platform::Font::Create("Hollowmark", 22, 400);
-  graphics::Log("DirectDraw initialized");
+  LogLine("DirectDraw initialized");
   return true;
 }
 
@@ -200,8 +190,8 @@ bool CGraphicSystem::DrawLine(int x1, int y1, int x2, int y2, int penWidth, Colo
   if (!SelectTarget(*this, surface, Restore::RenderSurface, &t)) return false;
   platform::Canvas* canvas = t.surface->GetDC();
   if (!canvas) return false;
-  pen.DrawLine(*canvas, graphics::Coord(x1 - t.vx), graphics::Coord(y1 - t.vy), graphics::Coord(x2 - t.vx),
-               graphics::Coord(y2 - t.vy));
+  pen.DrawLine(*canvas, ClampCoordinate(x1 - t.vx), ClampCoordinate(y1 - t.vy), ClampCoordinate(x2 - t.vx),
+               ClampCoordinate(y2 - t.vy));
   t.surface->ReleaseDC(canvas);
   return true;
 }
@@ -228,7 +218,7 @@ bool CGraphicSystem::DrawTextInBox(const char* text, int x, int y, int width, in
   if (!canvas) return false;
   // Half of a line height of 20 pixels above the box's middle.
   const long long cx = x - t.vx + width / 2, top = y - t.vy + height / 2 - 10;
-  if (font && text) font->DrawLineAt(*canvas, text, graphics::Coord(cx), graphics::Coord(top), colour);
+  if (font && text) font->DrawLineAt(*canvas, text, ClampCoordinate(cx), ClampCoordinate(top), colour);
   t.surface->ReleaseDC(canvas);
   return true;
 }
@@ -241,7 +231,7 @@ bool CGraphicSystem::LoadTexture(int slot, char* fileName, int width, int height
   // the name the caller gave, which on a case-sensitive file system is the one that
   // exists.
   char original[260];
-  CopyName(original, fileName);
+  internal::CopyBounded(original, fileName);
   CRoot* root = GetRoot();
   CPackManager* packs = root ? root->GetPackManager() : nullptr;
   const bool extracted = packs && packs->ExtractFile(fileName);
@@ -253,8 +243,8 @@ bool CGraphicSystem::LoadTexture(int slot, char* fileName, int width, int height
   texture->owner_ = this;
   texture->width = width;
   texture->height = height;
-  CopyName(texture->fileName, fileName);
-  CopyName(texture->sourcePath_, extracted ? fileName : original);
+  internal::CopyBounded(texture->fileName, fileName);
+  internal::CopyBounded(texture->sourcePath_, extracted ? fileName : original);
   for (char* c = texture->sourcePath_; *c; ++c)
     if (*c == '\\') *c = '/';
   if (!texture->Reload()) {
@@ -265,10 +255,7 @@ bool CGraphicSystem::LoadTexture(int slot, char* fileName, int width, int height
 }
 
 bool CGraphicSystem::FreeTexture(int slot) {
-  if (!IsTextureValid(slot)) return false;
-  delete textures[slot];
-  textures[slot] = nullptr;
-  return true;
+  return IsTextureValid(slot) && internal::ReleaseSlot(textures, slot);
 }
 
 bool CGraphicSystem::TextureReserved(unsigned int, unsigned int) { return true; }
@@ -306,10 +293,7 @@ bool CGraphicSystem::CreateRenderSurface(int slot) {
 }
 
 bool CGraphicSystem::FreeRenderSurface(int slot) {
-  if (!IsRenderSurfaceValid(slot)) return false;
-  delete renderSurfaces[slot];
-  renderSurfaces[slot] = nullptr;
-  return true;
+  return IsRenderSurfaceValid(slot) && internal::ReleaseSlot(renderSurfaces, slot);
 }
 
 bool CGraphicSystem::DrawRenderSurface(int slot) {
@@ -318,8 +302,8 @@ bool CGraphicSystem::DrawRenderSurface(int slot) {
   if (!backBuffer || !rs->surface) return false;
   // The sums are taken in floating point before they are truncated.
   const platform::Rect dest =
-      MakeRect(graphics::Trunc(rs->screenX), graphics::Trunc(rs->screenY), graphics::Trunc(rs->screenX + rs->width),
-               graphics::Trunc(rs->screenY + rs->height));
+      MakeRect(internal::SaturateToInt(rs->screenX), internal::SaturateToInt(rs->screenY),
+               internal::SaturateToInt(rs->screenX + rs->width), internal::SaturateToInt(rs->screenY + rs->height));
   return backBuffer->Blit(&dest, rs->surface, nullptr);
 }
 

@@ -2,11 +2,23 @@
 
 #include <cstring>
 
+#include "../core/internal/Numbers.h"
 #include "../core/internal/RootAccess.h"
 #include "CGraphicSystem.h"
-#include "GraphicsInternal.h"
+#include "internal/Surfaces.h"
 
 namespace Vorn2DEngine {
+namespace {
+
+// The surface and its clipper go; the description and the floats stay.
+void ReleaseSurface(CRenderSurface& rs) {
+  delete rs.clipper;
+  rs.clipper = nullptr;
+  delete rs.surface;
+  rs.surface = nullptr;
+}
+
+}  // namespace
 
 CRenderSurface::CRenderSurface()
     : index(0), viewX(0), viewY(0), screenX(0), screenY(0), width(0), height(0),
@@ -14,12 +26,7 @@ CRenderSurface::CRenderSurface()
   std::memset(&surfaceDesc, 0, sizeof(surfaceDesc));
 }
 
-CRenderSurface::~CRenderSurface() {
-  delete clipper;
-  clipper = nullptr;
-  delete surface;
-  surface = nullptr;
-}
+CRenderSurface::~CRenderSurface() { ReleaseSurface(*this); }
 
 bool CRenderSurface::SetViewOffset(float x, float y) {
   viewX = x;
@@ -36,19 +43,16 @@ bool CRenderSurface::SetScreenPosition(float x, float y) {
 bool CRenderSurface::Create(float w, float h) {
   width = w;
   height = h;
-  delete clipper;
-  clipper = nullptr;
-  delete surface;
-  surface = nullptr;
+  ReleaseSurface(*this);
 
-  const int pw = graphics::Trunc(w), ph = graphics::Trunc(h);
+  const int pw = internal::SaturateToInt(w), ph = internal::SaturateToInt(h);
   graphics::DescribeOffscreen(surfaceDesc, pw, ph);
   CGraphicSystem* gs = owner_;
   if (!gs && GetRoot()) gs = GetRoot()->graphicSystem;
   platform::Display* display = gs ? gs->directDraw : nullptr;
   if (display) surface = display->CreateSurface(pw, ph, graphics::kColourKey);
   if (!surface) {
-    graphics::Log("Failed to create DirectDraw surface");
+    LogLine("Failed to create DirectDraw surface");
     return false;
   }
   return graphics::AttachClipper(display, surface, pw, ph, &clipper);

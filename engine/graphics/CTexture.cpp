@@ -7,7 +7,7 @@
 #include "../platform/Canvas.h"
 #include "../platform/ImageLoader.h"
 #include "CGraphicSystem.h"
-#include "GraphicsInternal.h"
+#include "internal/Surfaces.h"
 
 namespace Vorn2DEngine {
 
@@ -16,18 +16,14 @@ CTexture::CTexture() : index(0), surface(nullptr), width(0), height(0), owner_(n
   sourcePath_[0] = '\0';
 }
 
-CTexture::~CTexture() {
-  delete surface;
-  surface = nullptr;
-}
+CTexture::~CTexture() { Discard(); }
 
 // Makes the surface anew and fills it with the bitmap file scaled to the texture's
 // size. Loading a texture is this same sequence on a new texture. When a step after
 // the surface's creation fails, the surface goes too: the texture stays in its slot
 // without a picture, drawing it fails, and its next draw tries the reload again.
 bool CTexture::Reload() {
-  delete surface;
-  surface = nullptr;
+  Discard();
 
   CGraphicSystem* gs = owner_;
   if (!gs && GetRoot()) gs = GetRoot()->graphicSystem;
@@ -35,7 +31,7 @@ bool CTexture::Reload() {
   platform::Display* display = gs ? gs->directDraw : nullptr;
   if (display) surface = display->CreateSurface(width, height, graphics::kColourKey);
   if (!surface) {
-    graphics::Log("Failed to create DirectDraw surface");
+    LogLine("Failed to create DirectDraw surface");
     return false;
   }
 
@@ -45,13 +41,13 @@ bool CTexture::Reload() {
     // The message is built in 260 characters; a longer one is cut.
     std::string message = std::string("Failed to load texture: ") + fileName;
     if (message.size() > 259) message.resize(259);
-    graphics::Log(message.c_str());
+    LogFailure(message.c_str(), "Image.Load");
     return Discard();
   }
 
   platform::Canvas* canvas = surface->GetDC();
   if (!canvas) {
-    graphics::Log("Failed to get surface DC");
+    LogLine("Failed to get surface DC");
     return Discard();
   }
   const bool copied = canvas->CopyBitmap(*bitmap, width, height, surface->ColourKey());

@@ -1,20 +1,24 @@
+// The input system: the keyboard and mouse devices (platform/InputDevice.h), read once
+// a frame into key, button, wheel and movement events, with the engine's own key repeat
+// and double click, the cursor in screen and render-surface coordinates, and the text a
+// key gives (US layout). It depends on the graphic system's render surfaces and the
+// platform's clock. Repeat and click state are kept once for the whole library.
 #include "CInputSystem.h"
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
 
-#include "../core/CLogManager.h"
+#include "../core/internal/Numbers.h"
 #include "../core/internal/RootAccess.h"
 #include "../graphics/CGraphicSystem.h"
 #include "../graphics/CRenderSurface.h"
 #include "../platform/Clock.h"
 #include "../platform/InputDevice.h"
 #include "../platform/KeyCodes.h"
-#include "InputAccess.h"
-#include "KeyText.h"
+#include "internal/InputAccess.h"
+#include "internal/KeyText.h"
 
 namespace Vorn2DEngine {
 namespace {
@@ -46,18 +50,7 @@ int32_t TicksBetween(uint32_t earlier, uint32_t later) {
   return static_cast<int32_t>(later - earlier);
 }
 
-void Log(const char* text) {
-  CRoot* root = GetRoot();
-  if (root && root->logManager) root->logManager->Log(text);
-}
-
-// Truncation toward zero, defined for every float.
-int Trunc(float v) {
-  if (v != v) return 0;
-  if (v <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-  if (v >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
-  return static_cast<int>(v);
-}
+using internal::SaturateToInt;
 
 // The render surface in `slot`, or null when the slot is not valid.
 CRenderSurface* RenderSurface(int slot) {
@@ -155,16 +148,16 @@ void CInputSystem::DropDevices() {
 }
 
 bool CInputSystem::Deinit() {
-  if (mouse && !mouse->Release()) Log("Failed to release DirectInput device");
+  if (mouse && !mouse->Release()) LogLine("Failed to release DirectInput device");
   delete mouse;
   mouse = nullptr;
-  if (keyboard && !keyboard->Release()) Log("Failed to release DirectInput device");
+  if (keyboard && !keyboard->Release()) LogLine("Failed to release DirectInput device");
   delete keyboard;
   keyboard = nullptr;
-  if (directInput && !directInput->Release()) Log("Failed to release DirectInput object");
+  if (directInput && !directInput->Release()) LogLine("Failed to release DirectInput object");
   delete directInput;
   directInput = nullptr;
-  Log("DirectInput deinitialized");
+  LogLine("DirectInput deinitialized");
   return true;
 }
 
@@ -173,21 +166,21 @@ bool CInputSystem::Init() {
   DropDevices();
   directInput = platform::InputContext::Create();
   if (!directInput) {
-    Log("Failed to create DirectInput object");
+    LogLine("Failed to create DirectInput object");
     return false;
   }
   mouse = directInput->CreateDevice(InputDeviceKind::Mouse);
   if (!mouse) {
-    Log("Failed to create DirectInput device");
+    LogLine("Failed to create DirectInput device");
     return false;
   }
   keyboard = directInput->CreateDevice(InputDeviceKind::Keyboard);
   if (!keyboard) {
-    Log("Failed to create DirectInput device");
+    LogLine("Failed to create DirectInput device");
     return false;
   }
   if (!mouse->SetFormat() || !keyboard->SetFormat()) {
-    Log("Failed to set DirectInput data format");
+    LogLine("Failed to set DirectInput data format");
     return false;
   }
   // As with acquiring, a failure here shows only later: the device cannot be read.
@@ -195,7 +188,7 @@ bool CInputSystem::Init() {
   keyboard->SetBufferSize(bufferSize);
   mouse->Acquire();
   keyboard->Acquire();
-  Log("DirectInput initialized");
+  LogLine("DirectInput initialized");
   return true;
 }
 
@@ -235,16 +228,16 @@ bool CInputSystem::GetCursorPosition(int* x, int* y, int surface) {
   }
   const CRenderSurface* s = RenderSurface(surface);
   if (!s) return false;
-  *x = static_cast<int>(static_cast<int64_t>(cursorX) + Trunc(s->viewX) - Trunc(s->screenX));
-  *y = static_cast<int>(static_cast<int64_t>(cursorY) + Trunc(s->viewY) - Trunc(s->screenY));
+  *x = static_cast<int>(static_cast<int64_t>(cursorX) + SaturateToInt(s->viewX) - SaturateToInt(s->screenX));
+  *y = static_cast<int>(static_cast<int64_t>(cursorY) + SaturateToInt(s->viewY) - SaturateToInt(s->screenY));
   return true;
 }
 
 bool CInputSystem::IsCursorOverSurface(bool* inside, int surface) {
   const CRenderSurface* s = RenderSurface(surface);
   if (!s) return false;
-  const int64_t left = Trunc(s->screenX), top = Trunc(s->screenY);
-  const int64_t right = left + Trunc(s->width), bottom = top + Trunc(s->height);
+  const int64_t left = SaturateToInt(s->screenX), top = SaturateToInt(s->screenY);
+  const int64_t right = left + SaturateToInt(s->width), bottom = top + SaturateToInt(s->height);
   *inside = left <= cursorX && cursorX <= right && top <= cursorY && cursorY <= bottom;
   return true;
 }

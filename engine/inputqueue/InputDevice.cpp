@@ -30,27 +30,27 @@ InputDevice::~InputDevice() {
   if (listening_) input_events::StopListening(this);
 }
 
-const char* InputDevice::Step(const char* keyboardStep, const char* mouseStep) const {
+const char* InputDevice::StepForKind(const char* keyboardStep, const char* mouseStep) const {
   return kind_ == InputDeviceKind::Keyboard ? keyboardStep : mouseStep;
 }
 
 uint32_t InputDevice::CurrentTimestamp() { return Clock::Ticks(); }
 
 bool InputDevice::SetFormat() {
-  if (ShouldFail(Step("Input.SetFormat.Keyboard", "Input.SetFormat.Mouse"))) return false;
+  if (ShouldFail(StepForKind("Input.SetFormat.Keyboard", "Input.SetFormat.Mouse"))) return false;
   formatSet_ = true;
   return true;
 }
 
 bool InputDevice::SetBufferSize(int records) {
-  if (ShouldFail(Step("Input.SetBufferSize.Keyboard", "Input.SetBufferSize.Mouse"))) return false;
+  if (ShouldFail(StepForKind("Input.SetBufferSize.Keyboard", "Input.SetBufferSize.Mouse"))) return false;
   if (records < 0) return false;
   bufferSize_ = records;
   return true;
 }
 
 bool InputDevice::Acquire() {
-  if (ShouldFail(Step("Input.Acquire.Keyboard", "Input.Acquire.Mouse"))) return false;
+  if (ShouldFail(StepForKind("Input.Acquire.Keyboard", "Input.Acquire.Mouse"))) return false;
   if (!formatSet_) return false;
   acquired_ = true;
   return true;
@@ -59,12 +59,12 @@ bool InputDevice::Acquire() {
 bool InputDevice::Read(InputRecord* records, int* count) {
   const int wanted = *count;
   *count = 0;
-  if (ShouldFail(Step("Input.Read.Keyboard", "Input.Read.Mouse"))) return false;
+  if (ShouldFail(StepForKind("Input.Read.Keyboard", "Input.Read.Mouse"))) return false;
   if (!acquired_ || bufferSize_ <= 0) return false;
-  const int n = std::min({wanted, bufferSize_, static_cast<int>(pending_.size())});
+  const int n = std::min({wanted, bufferSize_, static_cast<int>(pending_.Size())});
   for (int i = 0; i < n; ++i) {
-    records[i] = pending_.front();
-    pending_.pop_front();
+    records[i] = pending_.Oldest();
+    pending_.DropOldest();
   }
   *count = n;
   return true;
@@ -83,14 +83,14 @@ bool InputDevice::Release() {
     input_events::StopListening(this);
     listening_ = false;
   }
-  return !ShouldFail(Step("Input.Release.Keyboard", "Input.Release.Mouse"));
+  return !ShouldFail(StepForKind("Input.Release.Keyboard", "Input.Release.Mouse"));
 }
 
 void InputDevice::Feed(uint32_t offset, uint32_t data, uint32_t timestamp) {
   if (kind_ == InputDeviceKind::Keyboard && offset < 256) {
     state_[offset] = (data & kPressed) ? kPressed : 0;
   }
-  if (acquired_) Append(offset, data, timestamp);
+  if (acquired_) Queue(offset, data, timestamp);
 }
 
 void InputDevice::FeedWheel(float notches, uint32_t timestamp) {
@@ -100,7 +100,7 @@ void InputDevice::FeedWheel(float notches, uint32_t timestamp) {
   if (whole != 0) Feed(kMouseWheel, static_cast<uint32_t>(whole), timestamp);
 }
 
-void RecordQueue::push_back(const InputRecord& record) {
+void RecordQueue::Append(const InputRecord& record) {
   if (count_ == slots_.size()) {
     std::vector<InputRecord> larger(slots_.empty() ? 32 : 2 * slots_.size());
     for (size_t i = 0; i < count_; ++i) larger[i] = slots_[(head_ + i) % slots_.size()];
@@ -111,15 +111,15 @@ void RecordQueue::push_back(const InputRecord& record) {
   ++count_;
 }
 
-void InputDevice::Append(uint32_t offset, uint32_t data, uint32_t timestamp) {
+void InputDevice::Queue(uint32_t offset, uint32_t data, uint32_t timestamp) {
   // Once more records wait than the next read takes, movement joins the movement
   // records at the end of the queue instead of lengthening it, so that a fast mouse
   // cannot make the queue (and the game's reaction) fall ever further behind. Presses
   // and releases always get records of their own.
   const bool axis = kind_ == InputDeviceKind::Mouse && offset <= kMouseWheel;
-  if (axis && bufferSize_ > 0 && static_cast<int>(pending_.size()) >= bufferSize_) {
-    for (size_t i = 0; i < pending_.size() && pending_.fromBack(i).offset <= kMouseWheel; ++i) {
-      InputRecord* it = &pending_.fromBack(i);
+  if (axis && bufferSize_ > 0 && static_cast<int>(pending_.Size()) >= bufferSize_) {
+    for (size_t i = 0; i < pending_.Size() && pending_.FromNewest(i).offset <= kMouseWheel; ++i) {
+      InputRecord* it = &pending_.FromNewest(i);
       if (it->offset == offset) {
         // Summed in 64 bits and kept inside the 32-bit range the movement is read in.
         const int64_t sum = static_cast<int64_t>(static_cast<int32_t>(it->data)) + static_cast<int32_t>(data);
@@ -128,7 +128,7 @@ void InputDevice::Append(uint32_t offset, uint32_t data, uint32_t timestamp) {
       }
     }
   }
-  pending_.push_back({offset, data, timestamp});
+  pending_.Append({offset, data, timestamp});
 }
 
 InputContext* InputContext::Create() {

@@ -1,3 +1,8 @@
+// The sound device's mixer: any number of sound buffers, each in its own PCM format,
+// resampled by linear interpolation to the output's rate, summed in 32 bits and
+// saturated into 16-bit stereo, under one lock shared with the main thread's buffer
+// operations. It depends on the build's audio output (platform/AudioOutput.h) only.
+// Mono and stereo, 8 and 16 bits, 8,000 to 96,000 frames per second.
 #include "../platform/AudioDevice.h"
 
 #include <algorithm>
@@ -257,153 +262,181 @@ const uint8_t* SoundBuffer::Samples16() const {
   return wide_.empty() ? samples_.data() : reinterpret_cast<const uint8_t*>(wide_.data());
 }
 
+namespace {
+
+// Adds `run` frames at the buffer's own rate from `p` to the mix (a mono sample goes
+// to both sides), four at a time where SSE2 is there.
+template <int Channels>
+inline void AddFrames(int32_t* m, const uint8_t* p, size_t run) {
+  constexpr size_t kFrameBytes = Channels * 2;
+  size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= run; k += 4) {
+    // Four frames widened to 32 bits.
+    __m128i x = Channels == 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * kFrameBytes))
+                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * kFrameBytes));
+    if (Channels == 1) x = _mm_unpacklo_epi16(x, x);
+    __m128i* out = reinterpret_cast<__m128i*>(m + 2 * k);
+    _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16)));
+    _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16)));
+  }
+#endif
+  for (; k < run; ++k) {
+    const int32_t left = Load16(p + k * kFrameBytes);
+    m[2 * k] += left;
+    m[2 * k + 1] += Channels == 2 ? Load16(p + k * kFrameBytes + 2) : left;
+  }
+}
+
+// Adds one output frame interpolated between source frames p and q at weight w / 2^14.
+template <int Channels>
+inline void AddInterpolatedFrame(int32_t* m, const uint8_t* p, const uint8_t* q, int32_t w) {
+  const int32_t left = Lerp(Load16(p), Load16(q), w);
+  m[0] += left;
+  m[1] += Channels == 2 ? Lerp(Load16(p + 2), Load16(q + 2), w) : left;
+}
+
+#if defined(__SSE2__)
+// Four interpolated output frames from the positions pos + i * step (32.32 from base);
+// `low` holds the low halves of the four positions.
+template <int Channels>
+inline void AddFourInterpolatedFrames(int32_t* m, const uint8_t* base, uint64_t pos, uint64_t step, __m128i low) {
+  constexpr size_t kFrameBytes = Channels * 2;
+  const uint64_t pos1 = pos + step, pos2 = pos + 2 * step, pos3 = pos1 + 2 * step;
+  const __m128i w = _mm_srli_epi32(low, 32 - kWeightBits);
+  const __m128i weights = _mm_or_si128(_mm_slli_epi32(w, 16), _mm_sub_epi32(_mm_set1_epi32(kWeightOne), w));
+  __m128i sumAB, sumCD;
+  if (Channels == 2) {
+    const __m128i ab =
+        _mm_unpacklo_epi64(PairOf(base + (pos >> 32) * kFrameBytes), PairOf(base + (pos1 >> 32) * kFrameBytes));
+    const __m128i cd =
+        _mm_unpacklo_epi64(PairOf(base + (pos2 >> 32) * kFrameBytes), PairOf(base + (pos3 >> 32) * kFrameBytes));
+    sumAB = _mm_srai_epi32(_mm_madd_epi16(ab, _mm_unpacklo_epi32(weights, weights)), kWeightBits);
+    sumCD = _mm_srai_epi32(_mm_madd_epi16(cd, _mm_unpackhi_epi32(weights, weights)), kWeightBits);
+  } else {
+    // One pair of samples per frame; each result then goes to both sides.
+    const __m128i pairs = _mm_unpacklo_epi64(_mm_unpacklo_epi32(MonoPairOf(base + (pos >> 32) * kFrameBytes),
+                                                                MonoPairOf(base + (pos1 >> 32) * kFrameBytes)),
+                                             _mm_unpacklo_epi32(MonoPairOf(base + (pos2 >> 32) * kFrameBytes),
+                                                                MonoPairOf(base + (pos3 >> 32) * kFrameBytes)));
+    const __m128i sum = _mm_srai_epi32(_mm_madd_epi16(pairs, weights), kWeightBits);
+    sumAB = _mm_unpacklo_epi32(sum, sum);
+    sumCD = _mm_unpackhi_epi32(sum, sum);
+  }
+  __m128i* out = reinterpret_cast<__m128i*>(m);
+  _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), sumAB));
+  _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), sumCD));
+}
+#endif
+
+// Adds `run` interpolated output frames whose source frames all lie inside the memory,
+// from position `pos` (32.32 fixed point from `base`) stepping by `step`.
+template <int Channels>
+inline void AddInterpolatedRun(int32_t* m, const uint8_t* base, uint64_t pos, uint64_t step, size_t run) {
+  constexpr size_t kFrameBytes = Channels * 2;
+  size_t k = 0;
+#if defined(__SSE2__)
+  // Four frames at a time: their weights from the low halves of the four positions,
+  // which step by the low half of 4 * step.
+  __m128i low = _mm_setr_epi32(static_cast<int32_t>(pos), static_cast<int32_t>(pos + step),
+                               static_cast<int32_t>(pos + 2 * step), static_cast<int32_t>(pos + 3 * step));
+  const __m128i lowStep = _mm_set1_epi32(static_cast<int32_t>(4 * step));
+  for (; k + 4 <= run; k += 4, pos += 4 * step, m += 8) {
+    AddFourInterpolatedFrames<Channels>(m, base, pos, step, low);
+    low = _mm_add_epi32(low, lowStep);
+  }
+#endif
+  for (; k < run; ++k, pos += step, m += 2) {
+    const uint8_t* p = base + (pos >> 32) * kFrameBytes;
+    AddInterpolatedFrame<Channels>(m, p, p + kFrameBytes,
+                                   static_cast<int32_t>(static_cast<uint32_t>(pos) >> (32 - kWeightBits)));
+  }
+}
+
+}  // namespace
+
 bool SoundBuffer::MixInto(int32_t* mix, size_t frames, unsigned outputRate) {
-  return format_.channels == 2 ? MixChannels<2>(mix, frames, outputRate) : MixChannels<1>(mix, frames, outputRate);
+  if (format_.rate == outputRate) return format_.channels == 2 ? MixSameRate<2>(mix, frames) : MixSameRate<1>(mix, frames);
+  return format_.channels == 2 ? MixResampled<2>(mix, frames, outputRate) : MixResampled<1>(mix, frames, outputRate);
+}
+
+bool SoundBuffer::WrapAtEnd(uint32_t* frame) {
+  if (*frame < frames_) return true;
+  if (state_ != State::Looping) {
+    state_ = State::Stopped;
+    frame_ = 0;
+    fraction_ = 0;
+    return false;
+  }
+  *frame %= frames_;
+  return true;
+}
+
+// The same rate: whole frames as they are, in runs up to the end of the memory.
+template <int Channels>
+bool SoundBuffer::MixSameRate(int32_t* mix, size_t frames) {
+  const uint8_t* data = Samples16();
+  uint32_t frame = frame_;
+  for (size_t i = 0; i < frames;) {
+    const size_t run = std::min<size_t>(frames - i, frames_ - frame);
+    AddFrames<Channels>(mix + 2 * i, data + static_cast<size_t>(frame) * Channels * 2, run);
+    i += run;
+    frame += static_cast<uint32_t>(run);
+    if (!WrapAtEnd(&frame)) return false;
+  }
+  frame_ = frame;
+  return true;
+}
+
+void SoundBuffer::SetSteps(unsigned outputRate) {
+  if (stepRate_ == outputRate) return;  // worked out once per output rate
+  stepRate_ = outputRate;
+  whole_ = format_.rate / outputRate;
+  rest_ = format_.rate % outputRate;
+  step_ = (static_cast<uint64_t>(format_.rate) << 32) / outputRate;
+  remainderScale_ = (uint64_t{1} << 32) / outputRate;
 }
 
 // The position advances by rate / outputRate source frames per output frame. It is kept
 // as a whole frame and a remainder in units of 1 / outputRate, so that it never drifts:
 // after n output frames it is exactly floor(n * rate / outputRate) frames further on.
 // Each output frame interpolates between the frame at the position and the next one
-// (the first again when looping; the last again at the end of a single play).
+// (the first again when looping; the last again at the end of a single play). Inside a
+// run the position is stepped in 32.32 fixed point, rounded down so that it never runs
+// ahead of the exact one; after each run the exact position is computed again from the
+// number of frames mixed.
 template <int Channels>
-bool SoundBuffer::MixChannels(int32_t* mix, size_t frames, unsigned outputRate) {
+bool SoundBuffer::MixResampled(int32_t* mix, size_t frames, unsigned outputRate) {
   constexpr size_t kFrameBytes = Channels * 2;
+  SetSteps(outputRate);
   const uint8_t* data = Samples16();
-  const bool looping = state_ == State::Looping;
   const uint32_t total = frames_;
   uint32_t frame = frame_;
   uint32_t fraction = fraction_;
-  auto finish = [&]() {
-    if (frame < total) return true;
-    if (!looping) {
-      state_ = State::Stopped;
-      frame_ = 0;
-      fraction_ = 0;
-      return false;
-    }
-    frame %= total;
-    return true;
-  };
-
-  if (format_.rate == outputRate) {
-    // The same rate: whole frames as they are, in runs up to the end of the memory.
-    for (size_t i = 0; i < frames;) {
-      const size_t run = std::min<size_t>(frames - i, total - frame);
-      const uint8_t* p = data + static_cast<size_t>(frame) * kFrameBytes;
-      int32_t* m = mix + 2 * i;
-      size_t k = 0;
-#if defined(__SSE2__)
-      for (; k + 4 <= run; k += 4) {
-        // Four frames widened to 32 bits (a mono sample going to both sides).
-        __m128i x = Channels == 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * kFrameBytes))
-                                  : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * kFrameBytes));
-        if (Channels == 1) x = _mm_unpacklo_epi16(x, x);
-        __m128i* out = reinterpret_cast<__m128i*>(m + 2 * k);
-        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16)));
-        _mm_storeu_si128(out + 1,
-                         _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16)));
-      }
-#endif
-      for (; k < run; ++k) {
-        const int32_t left = Load16(p + k * kFrameBytes);
-        m[2 * k] += left;
-        m[2 * k + 1] += Channels == 2 ? Load16(p + k * kFrameBytes + 2) : left;
-      }
-      i += run;
-      frame += static_cast<uint32_t>(run);
-      if (!finish()) return false;
-    }
-    frame_ = frame;
-    return true;
-  }
-
-  if (stepRate_ != outputRate) {
-    // The steps for this output rate, worked out once.
-    stepRate_ = outputRate;
-    whole_ = format_.rate / outputRate;
-    rest_ = format_.rate % outputRate;
-    step_ = (static_cast<uint64_t>(format_.rate) << 32) / outputRate;
-    remainderScale_ = (uint64_t{1} << 32) / outputRate;
-  }
-  const uint32_t whole = whole_;
-  const uint32_t rest = rest_;
-  // Inside a run the position is stepped in 32.32 fixed point, rounded down so that it
-  // never runs ahead of the exact one; after each run the exact position is computed
-  // again from the number of frames mixed.
-  const uint64_t step = step_;
-  auto mixOne = [&](int32_t* m, const uint8_t* p, const uint8_t* q, int32_t w) {
-    const int32_t left = Lerp(Load16(p), Load16(q), w);
-    m[0] += left;
-    m[1] += Channels == 2 ? Lerp(Load16(p + 2), Load16(q + 2), w) : left;
-  };
   auto advance = [&](uint32_t n) {  // n <= a block, so the sums fit 32 bits
-    const uint32_t num = fraction + n * rest;
-    frame += n * whole + num / outputRate;
+    const uint32_t num = fraction + n * rest_;
+    frame += n * whole_ + num / outputRate;
     fraction = num % outputRate;
   };
   for (size_t i = 0; i < frames;) {
     // A run of output frames whose two source frames all lie inside the memory.
     const uint32_t room = frame + 2 <= total ? total - 2 - frame : 0;
-    size_t run = frame + 2 <= total ? (whole == 0 ? room : room / (whole + 1)) + 1u : 0;
+    size_t run = frame + 2 <= total ? (whole_ == 0 ? room : room / (whole_ + 1)) + 1u : 0;
     if (run > frames - i) run = frames - i;
     if (run == 0) {
       // The last frame: it goes on into the first when looping, else stays as it is.
-      const uint32_t next = frame + 1 < total ? frame + 1 : (looping ? 0 : frame);
+      const uint32_t next = frame + 1 < total ? frame + 1 : (state_ == State::Looping ? 0 : frame);
       const int32_t w = static_cast<int32_t>((static_cast<uint64_t>(fraction) << kWeightBits) / outputRate);
-      mixOne(mix + 2 * i, data + static_cast<size_t>(frame) * kFrameBytes, data + static_cast<size_t>(next) * kFrameBytes, w);
-      advance(1);
-      ++i;
-      if (!finish()) return false;
-      continue;
-    }
-    uint64_t pos = fraction * remainderScale_;  // at most the exact fraction
-    const uint8_t* base = data + static_cast<size_t>(frame) * kFrameBytes;
-    int32_t* m = mix + 2 * i;
-    size_t k = 0;
-#if defined(__SSE2__)
-    // Four frames at a time: their weights from the low halves of the four positions,
-    // which step by the low half of 4 * step.
-    __m128i low = _mm_setr_epi32(static_cast<int32_t>(pos), static_cast<int32_t>(pos + step),
-                                 static_cast<int32_t>(pos + 2 * step), static_cast<int32_t>(pos + 3 * step));
-    const __m128i lowStep = _mm_set1_epi32(static_cast<int32_t>(4 * step));
-    const __m128i one = _mm_set1_epi32(kWeightOne);
-    for (; k + 4 <= run; k += 4, pos += 4 * step, m += 8) {
-      const uint64_t pos1 = pos + step, pos2 = pos + 2 * step, pos3 = pos1 + 2 * step;
-      const __m128i w = _mm_srli_epi32(low, 32 - kWeightBits);
-      const __m128i weights = _mm_or_si128(_mm_slli_epi32(w, 16), _mm_sub_epi32(one, w));
-      low = _mm_add_epi32(low, lowStep);
-      __m128i sumAB, sumCD;
-      if (Channels == 2) {
-        const __m128i ab = _mm_unpacklo_epi64(PairOf(base + (pos >> 32) * kFrameBytes),
-                                              PairOf(base + (pos1 >> 32) * kFrameBytes));
-        const __m128i cd = _mm_unpacklo_epi64(PairOf(base + (pos2 >> 32) * kFrameBytes),
-                                              PairOf(base + (pos3 >> 32) * kFrameBytes));
-        sumAB = _mm_srai_epi32(_mm_madd_epi16(ab, _mm_unpacklo_epi32(weights, weights)), kWeightBits);
-        sumCD = _mm_srai_epi32(_mm_madd_epi16(cd, _mm_unpackhi_epi32(weights, weights)), kWeightBits);
-      } else {
-        // One pair of samples per frame; each result then goes to both sides.
-        const __m128i pairs =
-            _mm_unpacklo_epi64(_mm_unpacklo_epi32(MonoPairOf(base + (pos >> 32) * kFrameBytes),
-                                                  MonoPairOf(base + (pos1 >> 32) * kFrameBytes)),
-                               _mm_unpacklo_epi32(MonoPairOf(base + (pos2 >> 32) * kFrameBytes),
-                                                  MonoPairOf(base + (pos3 >> 32) * kFrameBytes)));
-        const __m128i sum = _mm_srai_epi32(_mm_madd_epi16(pairs, weights), kWeightBits);
-        sumAB = _mm_unpacklo_epi32(sum, sum);
-        sumCD = _mm_unpackhi_epi32(sum, sum);
-      }
-      __m128i* out = reinterpret_cast<__m128i*>(m);
-      _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), sumAB));
-      _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), sumCD));
-    }
-#endif
-    for (; k < run; ++k, pos += step, m += 2) {
-      const uint8_t* p = base + (pos >> 32) * kFrameBytes;
-      mixOne(m, p, p + kFrameBytes, static_cast<int32_t>(static_cast<uint32_t>(pos) >> (32 - kWeightBits)));
+      AddInterpolatedFrame<Channels>(mix + 2 * i, data + static_cast<size_t>(frame) * kFrameBytes,
+                                     data + static_cast<size_t>(next) * kFrameBytes, w);
+      run = 1;
+    } else {
+      AddInterpolatedRun<Channels>(mix + 2 * i, data + static_cast<size_t>(frame) * kFrameBytes,
+                                   fraction * remainderScale_, step_, run);
     }
     advance(static_cast<uint32_t>(run));
     i += run;
-    if (!finish()) return false;
+    if (!WrapAtEnd(&frame)) return false;
   }
   frame_ = frame;
   fraction_ = fraction;

@@ -1,3 +1,8 @@
+// The pack manager: up to 512 open resource packs (kel.qpk files written by packtool),
+// searched member by member for a wanted name, whose data is copied to temp/<NAME>.
+// It depends on the C library's files only. Member names are bare names, compared after
+// upper-casing the ASCII letters; extraction writes only inside temp, and Shutdown
+// removes exactly the copies it wrote.
 #include "CPackManager.h"
 
 #include <sys/stat.h>
@@ -115,10 +120,7 @@ CPackManager::CPackManager() : extracted_(nullptr) {
 
 // Removes no file: that is Shutdown's work. Packs still open are closed.
 CPackManager::~CPackManager() {
-  for (CPackEntry*& p : packs) {
-    delete p;
-    p = nullptr;
-  }
+  internal::ReleaseAll(packs);
   delete extracted_;
 }
 
@@ -163,10 +165,7 @@ bool CPackManager::OpenPack(int slot, const char* fileName) {
 }
 
 bool CPackManager::ClosePack(int slot) {
-  if (!IsValidPack(slot)) return false;
-  delete packs[slot];
-  packs[slot] = nullptr;
-  return true;
+  return IsValidPack(slot) && internal::ReleaseSlot(packs, slot);
 }
 
 bool CPackManager::IsValidPack(int slot) { return internal::Occupied(packs, slot); }

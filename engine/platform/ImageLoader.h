@@ -1,5 +1,6 @@
 #pragma once
 // Bitmap files (BMP of every depth and compression, PNG) decoded and scaled.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

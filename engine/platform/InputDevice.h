@@ -24,15 +24,15 @@ enum class InputDeviceKind { Keyboard, Mouse };
 // when it is full, so a running game queues and reads records without allocating.
 class RecordQueue {
  public:
-  size_t size() const { return count_; }
-  const InputRecord& front() const { return slots_[head_]; }
-  void pop_front() {
+  size_t Size() const { return count_; }
+  const InputRecord& Oldest() const { return slots_[head_]; }
+  void DropOldest() {
     head_ = (head_ + 1) % slots_.size();
     --count_;
   }
-  void push_back(const InputRecord& record);
+  void Append(const InputRecord& record);
   // The record `i` places before the newest one (0: the newest).
-  InputRecord& fromBack(size_t i) { return slots_[(head_ + count_ - 1 - i) % slots_.size()]; }
+  InputRecord& FromNewest(size_t i) { return slots_[(head_ + count_ - 1 - i) % slots_.size()]; }
 
  private:
   std::vector<InputRecord> slots_;
@@ -92,14 +92,15 @@ class InputDevice {
   void FeedWheel(float notches, uint32_t timestamp);
 
   // Records waiting to be read.
-  int PendingCount() const { return static_cast<int>(pending_.size()); }
+  int PendingCount() const { return static_cast<int>(pending_.Size()); }
 
  private:
   friend class InputContext;
   explicit InputDevice(InputDeviceKind kind);
   static uint32_t CurrentTimestamp();
-  const char* Step(const char* keyboardStep, const char* mouseStep) const;
-  void Append(uint32_t offset, uint32_t data, uint32_t timestamp);
+  // The name of the step for this device's kind.
+  const char* StepForKind(const char* keyboardStep, const char* mouseStep) const;
+  void Queue(uint32_t offset, uint32_t data, uint32_t timestamp);
 
   InputDeviceKind kind_;
   bool formatSet_ = false;

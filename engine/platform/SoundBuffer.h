@@ -60,8 +60,16 @@ class SoundBuffer {
   // Adds up to `frames` output frames to `mix` (interleaved stereo); false when the
   // buffer came to its end and stopped. Runs under the device's lock.
   bool MixInto(int32_t* mix, size_t frames, unsigned outputRate);
+  // MixInto at the buffer's own rate, and resampled to another.
   template <int Channels>
-  bool MixChannels(int32_t* mix, size_t frames, unsigned outputRate);
+  bool MixSameRate(int32_t* mix, size_t frames);
+  template <int Channels>
+  bool MixResampled(int32_t* mix, size_t frames, unsigned outputRate);
+  // Works out the step per output frame when the output rate is a new one.
+  void SetSteps(unsigned outputRate);
+  // A frame at the end of the memory goes back to the start when looping; otherwise the
+  // buffer stops, back at its start. False when it stopped.
+  bool WrapAtEnd(uint32_t* frame);
   // The samples as the mixer reads them: 16-bit signed.
   const uint8_t* Samples16() const;
   // Keeps the 16-bit copy of 8-bit samples up to date for `bytes` bytes from `offset`.

@@ -14,6 +14,7 @@
 #include "../platform/Faults.h"
 #include "../platform/Presenter.h"
 #include "../platform/Window.h"
+#include "NearestNeighbour.h"
 #include "PixelOps.h"
 
 namespace Vorn2DEngine::platform {
@@ -193,29 +194,6 @@ bool Surface::Fill(const Rect* rect, uint32_t pixelValue) {
 
 namespace {
 
-// Nearest-neighbour sampling: destination pixel i of n (counted from the unclipped
-// destination edge) takes source pixel (2i + 1) * sourceSize / (2n), its centre's.
-// The walk keeps quotient and remainder, so that no step divides.
-class Sampler {
- public:
-  Sampler(long long first, long long sourceSize, long long n)
-      : den_(2 * n), stepQ_(2 * sourceSize / den_), stepR_(2 * sourceSize % den_) {
-    const long long num = (2 * first + 1) * sourceSize;
-    q_ = num / den_;
-    r_ = num % den_;
-  }
-  int Next() {
-    const int v = static_cast<int>(q_);
-    q_ += stepQ_;
-    r_ += stepR_;
-    if (r_ >= den_) r_ -= den_, ++q_;
-    return v;
-  }
-
- private:
-  long long den_, stepQ_, stepR_, q_, r_;
-};
-
 template <typename Pixel>
 void CopyRows(const SurfaceMemory& dm, const Rect& clipped, const Rect& dest, const SurfaceMemory& sm,
               const Rect& src, Pixel key) {
@@ -244,10 +222,10 @@ void CopyRows(const SurfaceMemory& dm, const Rect& clipped, const Rect& dest, co
     firstColumn = src.left + static_cast<int>(skipped);
   } else {
     columns.resize(static_cast<size_t>(n));
-    Sampler sx(skipped, sw, dw);
+    NearestNeighbourWalk sx(skipped, sw, dw);
     for (int i = 0; i < n; ++i) columns[i] = src.left + sx.Next();
   }
-  Sampler rows(static_cast<long long>(clipped.top) - dest.top, sh, dh);
+  NearestNeighbourWalk rows(static_cast<long long>(clipped.top) - dest.top, sh, dh);
   for (int y = clipped.top; y < clipped.bottom; ++y) {
     const int sy = src.top + rows.Next();
     const Pixel* srow = reinterpret_cast<const Pixel*>(sm.data + static_cast<long>(sy) * sm.pitch);

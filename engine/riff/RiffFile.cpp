@@ -1,3 +1,6 @@
+// RIFF chunk reading over a C stream or memory: chunk headers, searches for a chunk
+// inside its parent, and a chunk's bytes, every size checked against what the file
+// holds. It depends on the C library only; it reads, never writes.
 #include "RiffFile.h"
 
 #include <cstring>

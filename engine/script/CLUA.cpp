@@ -1,3 +1,7 @@
+// The script host: one Lua 5.1 state with the engine's seven libraries and no standard
+// library, running files and strings and receiving the engine's events. It depends on
+// liblua5.1 and, through the libraries, on the root's subsystems. Precompiled chunks are
+// refused (Lua 5.1 does not verify them); every call sets the stack back as it was.
 #include "CLUA.h"
 
 #include <cerrno>
@@ -9,7 +13,7 @@
 
 #include "../core/CConsole.h"
 #include "../core/internal/RootAccess.h"
-#include "ScriptLibraries.h"
+#include "internal/ScriptLibraries.h"
 
 namespace Vorn2DEngine {
 namespace {

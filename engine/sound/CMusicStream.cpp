@@ -6,7 +6,7 @@
 #include <new>
 
 #include "../platform/SoundBuffer.h"
-#include "PlayStatus.h"
+#include "internal/PlayStatus.h"
 
 namespace Vorn2DEngine {
 
@@ -133,10 +133,10 @@ bool CMusicStream::Update() {
   if (stoppedPlaying && playing == 0) {
     // Played from PlayMusic (or a resume) to its end before any update saw it playing:
     // this update found it playing and stopped it, so it raises both events.
-    sound_status::ReportStartAndEnd(this, slot);
+    sound_status::RaiseStartAndEnd(this, slot);
     return true;
   }
-  return sound_status::Report(buffer, &playing, this, slot);
+  return sound_status::RaiseStatusEvents(buffer, &playing, this, slot);
 }
 
 }  // namespace Vorn2DEngine

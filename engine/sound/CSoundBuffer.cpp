@@ -1,7 +1,7 @@
 #include "CSoundBuffer.h"
 
 #include "../platform/SoundBuffer.h"
-#include "PlayStatus.h"
+#include "internal/PlayStatus.h"
 
 namespace Vorn2DEngine {
 
@@ -22,7 +22,7 @@ bool CSoundBuffer::Play(bool loop) {
   // setting the flag. The game's handler of that event may delete this sound, so it is
   // not touched again once the event was raised.
   bool raised = false;
-  if (!sound_status::Report(buffer, &playing, this, slot, &raised)) return false;
+  if (!sound_status::RaiseStatusEvents(buffer, &playing, this, slot, &raised)) return false;
   if (!raised) playing = 1;
   return true;
 }
@@ -33,6 +33,6 @@ bool CSoundBuffer::Stop() {
   return buffer && buffer->Stop();
 }
 
-bool CSoundBuffer::UpdateStatus() { return sound_status::Report(buffer, &playing, this, slot); }
+bool CSoundBuffer::UpdateStatus() { return sound_status::RaiseStatusEvents(buffer, &playing, this, slot); }
 
 }  // namespace Vorn2DEngine

@@ -1,27 +1,95 @@
+// The sound system: 512 sound-effect slots (WAV files) and 512 music slots (Ogg Vorbis
+// streams) played on one sound device (platform/AudioDevice.h: the engine's own mixer on
+// the build's audio output). Loaders find their files through the packs. It raises the
+// sound and music events from Update, once a frame. Without a device (Init failed)
+// every slot operation fails while Update and Deinit still succeed.
 #include "CSoundSystem.h"
 
 #include <cstdio>
 #include <new>
 
-#include "../core/CLogManager.h"
 #include "../core/internal/RootAccess.h"
-#include "../packs/ResourcePath.h"
+#include "../core/internal/SlotTable.h"
+#include "../packs/internal/ResourcePath.h"
 #include "../platform/AudioDevice.h"
 #include "../platform/SoundBuffer.h"
 #include "CMusicStream.h"
 #include "CSoundBuffer.h"
-#include "CWaveFile.h"
-#include "PlayStatus.h"
-#include "../core/internal/SlotTable.h"
+#include "internal/CWaveFile.h"
+#include "internal/PlayStatus.h"
 
 namespace Vorn2DEngine {
 namespace {
 
 constexpr size_t kNameChars = 260;
 
-void Log(const char* text) {
-  CRoot* root = GetRoot();
-  if (root && root->logManager) root->logManager->Log(text);
+// The slot operations of both tables (sound effects and music), written once. `valid`
+// is the table's own validity test (IsValidSound or IsValidMusic).
+
+// Makes the object in a free slot and loads it; the object stands in its slot (which
+// it knows) while it loads, and is released again when `load` fails. The game's name
+// is never changed; a pack's copy comes before the file on disk.
+template <typename T, int N, typename Load>
+bool LoadIntoSlot(const platform::AudioDevice* device, T* (&table)[N], int slot, const char* file, Load load) {
+  if (!device || slot < 0 || slot >= N || table[slot]) return false;
+  char path[kNameChars];
+  internal::ResourcePath(file, path);
+  T* entry = new (std::nothrow) T();
+  if (!entry) return false;
+  table[slot] = entry;
+  entry->slot = slot;
+  if (load(*entry, path)) return true;
+  internal::ReleaseSlot(table, slot);
+  return false;
+}
+
+template <typename T, int N>
+bool PlaySlot(bool valid, T* (&table)[N], int slot, bool loop) {
+  if (!valid) return false;
+  table[slot]->Play(loop);
+  return true;
+}
+
+template <typename T, int N>
+bool StopSlot(bool valid, T* (&table)[N], int slot) {
+  if (!valid) return false;
+  table[slot]->Stop();
+  return true;
+}
+
+template <typename T, int N>
+bool IsSlotPlaying(bool valid, T* (&table)[N], int slot, bool* playing) {
+  if (!valid || !playing) return false;
+  *playing = sound_status::IsPlaying(table[slot]->buffer);
+  return true;
+}
+
+template <typename T, int N>
+bool CountSlots(const platform::AudioDevice* device, T* (&table)[N], int* count) {
+  if (!count) return false;
+  *count = internal::CountOccupied(table);
+  return device != nullptr;
+}
+
+bool LoadWave(platform::AudioDevice* device, CSoundBuffer& sound, const char* path) {
+  CWaveFile wave;
+  bool loaded = false;
+  if (wave.Open(path) >= 0) {
+    sound.buffer = device->CreateBuffer(wave.GetFormat()->ToSampleFormat(), wave.GetDataSize());
+    platform::SoundBuffer::Region first, second;
+    if (sound.buffer && sound.buffer->Lock(0, wave.GetDataSize(), &first, &second, true)) {
+      uint32_t got = 0;
+      const bool read = wave.Rewind() >= 0 && wave.Read(first.data, first.bytes, &got) >= 0;
+      loaded = sound.buffer->Unlock(first, second) && read;
+    }
+  }
+  wave.Close();
+  return loaded;
+}
+
+bool LoadStream(platform::AudioDevice* device, CMusicStream& stream, const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  return f && stream.Load(device, f);
 }
 
 }  // namespace
@@ -35,159 +103,68 @@ CSoundSystem::CSoundSystem() : directSound(nullptr) {
 CSoundSystem::~CSoundSystem() {}
 
 bool CSoundSystem::Deinit() {
-  for (CSoundBuffer*& s : sounds) {
-    delete s;
-    s = nullptr;
-  }
-  for (CMusicStream*& m : music) {
-    delete m;
-    m = nullptr;
-  }
+  internal::ReleaseAll(sounds);
+  internal::ReleaseAll(music);
   if (directSound) {
-    if (!platform::AudioDevice::Release(directSound)) Log("Failed to release DirectSound object");
+    if (!platform::AudioDevice::Release(directSound)) LogLine("Failed to release DirectSound object");
     directSound = nullptr;
   }
-  Log("DirectSound deinitialized");
+  LogLine("DirectSound deinitialized");
   return true;
 }
 
 bool CSoundSystem::Init(WindowHandle window) {
   platform::AudioDevice* device = platform::AudioDevice::Create();
   if (!device) {
-    Log("Failed to create DirectSound object");
+    LogFailure("Failed to create DirectSound object", "AudioDevice.Create");
     return false;
   }
   if (!device->Open(window)) {
-    Log("Failed to set DirectSound cooperative level");
+    LogFailure("Failed to set DirectSound cooperative level", "AudioDevice.Open");
     // Without an open device nothing can play: it is given back at once, and every
     // operation then finds no device.
     platform::AudioDevice::Release(device);
     return false;
   }
   directSound = device;
-  Log("DirectSound initialized");
+  LogLine("DirectSound initialized");
   return true;
 }
 
-bool CSoundSystem::CountSounds(int* count) {
-  if (!count) return false;
-  *count = internal::CountOccupied(sounds);
-  return directSound != nullptr;
-}
+// Each operation for both tables, the sound effects' first.
 
-bool CSoundSystem::CountMusic(int* count) {
-  if (!count) return false;
-  *count = internal::CountOccupied(music);
-  return directSound != nullptr;
-}
+bool CSoundSystem::CountSounds(int* count) { return CountSlots(directSound, sounds, count); }
+bool CSoundSystem::CountMusic(int* count) { return CountSlots(directSound, music, count); }
 
 bool CSoundSystem::LoadSound(int slot, char* file) {
-  if (!directSound || slot < 0 || slot >= kSoundSlots || sounds[slot]) return false;
-  // The game's name is never changed; a pack's copy comes before the file on disk.
-  char path[kNameChars];
-  internal::ResourcePath(file, path);
-
-  CSoundBuffer* sound = new (std::nothrow) CSoundBuffer();
-  if (!sound) return false;
-  sounds[slot] = sound;
-  sound->slot = slot;
-
-  CWaveFile wave;
-  bool loaded = false;
-  if (wave.Open(path) >= 0) {
-    sound->buffer = directSound->CreateBuffer(wave.GetFormat()->ToSampleFormat(), wave.GetDataSize());
-    platform::SoundBuffer::Region first, second;
-    if (sound->buffer && sound->buffer->Lock(0, wave.GetDataSize(), &first, &second, true)) {
-      uint32_t got = 0;
-      const bool read = wave.Rewind() >= 0 && wave.Read(first.data, first.bytes, &got) >= 0;
-      loaded = sound->buffer->Unlock(first, second) && read;
-    }
-  }
-  wave.Close();
-  if (!loaded) {
-    delete sound;
-    sounds[slot] = nullptr;
-  }
-  return loaded;
+  platform::AudioDevice* device = directSound;
+  return LoadIntoSlot(device, sounds, slot, file,
+                      [device](CSoundBuffer& sound, const char* path) { return LoadWave(device, sound, path); });
+}
+bool CSoundSystem::LoadMusic(int slot, char* file) {
+  platform::AudioDevice* device = directSound;
+  return LoadIntoSlot(device, music, slot, file,
+                      [device](CMusicStream& stream, const char* path) { return LoadStream(device, stream, path); });
 }
 
-bool CSoundSystem::DeleteSound(int slot) {
-  if (!IsValidSound(slot)) return false;
-  delete sounds[slot];
-  sounds[slot] = nullptr;
-  return true;
-}
+bool CSoundSystem::DeleteSound(int slot) { return IsValidSound(slot) && internal::ReleaseSlot(sounds, slot); }
+bool CSoundSystem::DeleteMusic(int slot) { return IsValidMusic(slot) && internal::ReleaseSlot(music, slot); }
 
-bool CSoundSystem::PlaySound(int slot, bool loop) {
-  if (!IsValidSound(slot)) return false;
-  sounds[slot]->Play(loop);
-  return true;
-}
+bool CSoundSystem::PlaySound(int slot, bool loop) { return PlaySlot(IsValidSound(slot), sounds, slot, loop); }
+bool CSoundSystem::PlayMusic(int slot, bool loop) { return PlaySlot(IsValidMusic(slot), music, slot, loop); }
 
-bool CSoundSystem::StopSound(int slot) {
-  if (!IsValidSound(slot)) return false;
-  sounds[slot]->Stop();
-  return true;
-}
+bool CSoundSystem::StopSound(int slot) { return StopSlot(IsValidSound(slot), sounds, slot); }
+bool CSoundSystem::StopMusic(int slot) { return StopSlot(IsValidMusic(slot), music, slot); }
 
 bool CSoundSystem::IsSoundPlaying(int slot, bool* playing) {
-  if (!IsValidSound(slot) || !playing) return false;
-  *playing = sound_status::IsPlaying(sounds[slot]->buffer);
-  return true;
+  return IsSlotPlaying(IsValidSound(slot), sounds, slot, playing);
 }
-
-bool CSoundSystem::LoadMusic(int slot, char* file) {
-  if (!directSound || slot < 0 || slot >= kMusicSlots || music[slot]) return false;
-  // The game's name is never changed; a pack's copy comes before the file on disk.
-  char path[kNameChars];
-  internal::ResourcePath(file, path);
-
-  CMusicStream* stream = new (std::nothrow) CMusicStream();
-  if (!stream) return false;
-  music[slot] = stream;
-  stream->slot = slot;
-
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f || !stream->Load(directSound, f)) {
-    delete stream;
-    music[slot] = nullptr;
-    return false;
-  }
-  return true;
-}
-
-bool CSoundSystem::DeleteMusic(int slot) {
-  if (!IsValidMusic(slot)) return false;
-  delete music[slot];
-  music[slot] = nullptr;
-  return true;
-}
-
-bool CSoundSystem::PlayMusic(int slot, bool loop) {
-  if (!IsValidMusic(slot)) return false;
-  music[slot]->Play(loop);
-  return true;
-}
-
-bool CSoundSystem::StopMusic(int slot) {
-  if (!IsValidMusic(slot)) return false;
-  music[slot]->Stop();
-  return true;
-}
-
 bool CSoundSystem::IsMusicPlaying(int slot, bool* playing) {
-  if (!IsValidMusic(slot) || !playing) return false;
-  *playing = sound_status::IsPlaying(music[slot]->buffer);
-  return true;
+  return IsSlotPlaying(IsValidMusic(slot), music, slot, playing);
 }
 
-bool CSoundSystem::IsValidSound(int slot) {
-  return directSound && internal::Occupied(sounds, slot);
-}
-
-bool CSoundSystem::IsValidMusic(int slot) {
-  return directSound && internal::Occupied(music, slot);
-}
+bool CSoundSystem::IsValidSound(int slot) { return directSound && internal::Occupied(sounds, slot); }
+bool CSoundSystem::IsValidMusic(int slot) { return directSound && internal::Occupied(music, slot); }
 
 bool CSoundSystem::Update() {
   // Without a device there is nothing to update; the frame loop goes on regardless.

@@ -1,6 +1,89 @@
+// Maps: the tile grid with two texture layers, walkable and hidden flags, and the unit,
+// path-finder and object tables. Update reveals the tiles around the viewer unit, sets
+// the visibility of units and objects and advances them; Draw draws the tiles (with fog
+// of war), then fallen units, then living units and objects back to front after two
+// bubble sorts of a scratch draw list. Depends on the graphic system's DrawTexture and
+// render-surface table. Limits: one draw list of 1024 entries shared by all maps, so
+// drawing runs on the frame-loop thread only; it allocates nothing.
 #include "CMap.h"
 
+#include "../core/internal/SlotTable.h"
+#include "../graphics/CGraphicSystem.h"
+#include "CMapObject.h"
+#include "CPathFinder.h"
+#include "CUnit.h"
+#include "internal/DrawOrder.h"
+#include "internal/WorldAccess.h"
+
 namespace Vorn2DEngine {
+
+using internal::DrawEntry;
+using internal::Distance;
+using internal::Trunc;
+
+namespace {
+
+DrawEntry g_drawList[internal::kDrawListEntries];
+
+
+
+// The viewer unit, or null when viewerUnit names no unit.
+CUnit* Viewer(const CMap& map) {
+  return map.viewerUnit >= 0 && map.viewerUnit < CMap::kUnitSlots ? map.units[map.viewerUnit] : nullptr;
+}
+
+bool InMap(const CMap& map, long long x, long long y) { return x >= 0 && y >= 0 && x < map.width && y < map.height; }
+
+// A tile test outside the map counts as revealed.
+bool Hidden(CMap& map, long long x, long long y) {
+  return InMap(map, x, y) && internal::TileAt(map, int(x), int(y)).hidden != 0;
+}
+
+void DrawTiles(CMap& map, CGraphicSystem& gs, bool useFog, int surface) {
+  const CUnit* viewer = Viewer(map);
+  for (int y = 0; y < map.height; ++y) {
+    for (int x = 0; x < map.width; ++x) {
+      const Tile& t = internal::TileAt(map, x, y);
+      if (useFog && t.hidden) continue;
+      const int sx = 32 * x - 32 * y, sy = 16 * x + 16 * y;
+      if (t.texture0 != -1) gs.DrawTexture(t.texture0, sx, sy, 64, 36, surface);
+      if (t.texture1 != -1) gs.DrawTexture(t.texture1, sx, sy, 64, 36, surface);
+      if (useFog && viewer && Distance(float(x), float(y), viewer->x, viewer->y) > viewer->sightRadius)
+        gs.DrawTexture(map.fogTexture, sx, sy, 64, 36, surface);
+    }
+  }
+}
+
+// An object whose anchor tile (its footprint's first column and row) is still hidden
+// while a tile inside its footprint (last column and row left out) is revealed gets its
+// anchor revealed. Tiles outside the map count as revealed; a write outside is skipped.
+void RevealAnchor(CMap& map, const DrawEntry& e) {
+  if (!Hidden(map, Trunc(e.x - float(e.sizeX) + 1.0f), Trunc(e.y - float(e.sizeY) + 1.0f))) return;
+  const long long ax = (long long)Trunc(e.x) - e.sizeX + 1, ay = (long long)Trunc(e.y) - e.sizeY + 1;
+  const long long lastX = (long long)Trunc(e.x) - 1, lastY = (long long)Trunc(e.y) - 1;
+  if (ax > lastX || ay > lastY) return;
+  // Only the part inside the map needs scanning: any part outside counts as revealed.
+  bool revealed = ax < 0 || ay < 0 || lastX >= map.width || lastY >= map.height;
+  for (long long ty = ay < 0 ? 0 : ay; !revealed && ty <= lastY && ty < map.height; ++ty)
+    for (long long tx = ax < 0 ? 0 : ax; !revealed && tx <= lastX && tx < map.width; ++tx)
+      revealed = !Hidden(map, tx, ty);
+  if (revealed && InMap(map, ax, ay)) internal::TileAt(map, int(ax), int(ay)).hidden = 0;
+}
+
+void DrawLater(CMap& map, const DrawEntry& e, bool useFog, int surface) {
+  RevealAnchor(map, e);
+  const long long ax = (long long)Trunc(e.x) - e.sizeX + 1, ay = (long long)Trunc(e.y) - e.sizeY + 1;
+  if (useFog && Hidden(map, ax, ay)) return;
+  if (e.x < 0.0f || e.y < 0.0f) return;
+  if (e.isUnit) {
+    CUnit* u = map.units[e.slot];
+    if (u && u->health > 0.0f && (!useFog || u->visible)) u->Draw(surface);
+  } else if (CMapObject* o = map.objects[e.slot]) {
+    o->Draw(surface);
+  }
+}
+
+}  // namespace
 
 CMap::CMap()
     : index(0), tiles(nullptr), width(0), height(0), viewerUnit(-1), fogTexture(-1), unitBound(0),
@@ -12,9 +95,58 @@ CMap::CMap()
   for (CMapObject*& o : objects) o = nullptr;
 }
 
-CMap::~CMap() { delete[] tiles; }
+CMap::~CMap() {
+  internal::ReleaseAll(units);
+  internal::ReleaseAll(pathFinders);
+  internal::ReleaseAll(objects);
+  delete[] tiles;
+}
 
-bool CMap::Draw(bool, int) { return true; }
-bool CMap::Update() { return true; }
+bool CMap::Update() {
+  if (CUnit* viewer = Viewer(*this)) {
+    const float vx = viewer->x, vy = viewer->y, sight = viewer->sightRadius;
+    const long long cx = Trunc(vx), cy = Trunc(vy);
+    for (long long tx = cx - 10; tx <= cx + 9; ++tx) {
+      for (long long ty = cy - 10; ty <= cy + 9; ++ty) {
+        if (Distance(float(tx), float(ty), vx, vy) > sight) continue;
+        // Tiles of the window beyond the edge reveal the nearest edge tile.
+        int x = tx < INT32_MIN ? INT32_MIN : tx > INT32_MAX ? INT32_MAX : int(tx);
+        int y = ty < INT32_MIN ? INT32_MIN : ty > INT32_MAX ? INT32_MAX : int(ty);
+        internal::ClampToMap(*this, x, y);
+        internal::TileAt(*this, x, y).hidden = 0;
+      }
+    }
+  }
+  // The viewer is looked up again for every slot: the units before it may have moved it.
+  for (int i = 0; i < internal::Bounded(unitBound, kUnitSlots); ++i) {
+    CUnit* viewer = Viewer(*this);
+    if (viewer && units[i]) units[i]->visible = Distance(units[i]->x, units[i]->y, viewer->x, viewer->y) <= viewer->sightRadius;
+    if (units[i]) units[i]->Update();
+  }
+  for (int i = 0; i < internal::Bounded(objectBound, kObjectSlots); ++i) {
+    CUnit* viewer = Viewer(*this);
+    CMapObject* o = objects[i];
+    if (viewer && o) o->visible = Distance(o->x, o->y, viewer->x, viewer->y) <= viewer->sightRadius;
+    if (objects[i]) objects[i]->Update();
+  }
+  return true;
+}
+
+bool CMap::Draw(bool useFog, int surface) {
+  CRoot* root = GetRoot();
+  CGraphicSystem* gs = root ? root->GetGraphicSystem() : nullptr;
+  if (!gs) return false;
+  if (surface >= 0 && (surface >= CGraphicSystem::kRenderSurfaceSlots || !gs->renderSurfaces[surface])) return false;
+  DrawTiles(*this, *gs, useFog, surface);
+  const int count = internal::BuildDrawList(*this, g_drawList);
+  internal::SortDrawList(g_drawList, count);
+  for (int i = 0; i < count; ++i) {
+    const DrawEntry& e = g_drawList[i];
+    CUnit* u = e.isUnit ? units[e.slot] : nullptr;
+    if (u && u->health <= 0.0f && (!useFog || u->visible)) u->Draw(surface);
+  }
+  for (int i = 0; i < count; ++i) DrawLater(*this, g_drawList[i], useFog, surface);
+  return true;
+}
 
 }  // namespace Vorn2DEngine

@@ -203,6 +203,37 @@ TEST_F(RootTest, AWindowThatCannotBeCreatedLeavesOnlyTheLog) {
   EXPECT_EQ(root->logManager, nullptr);
 }
 
+// The library's own cause of a failed window creation goes to standard error beside
+// the fixed line; the log file holds the fixed line alone. The fault hook makes SDL
+// itself report the failure; a video driver that does not exist is SDL's own failure.
+TEST_F(RootTest, AFailedWindowCreationPrintsTheLibrarysCauseOnStandardError) {
+  struct Case {
+    const char* name;
+    bool fault;           // the test hook, else a missing SDL video driver
+    const char* cause;    // what SDL's message holds
+  };
+  const Case cases[] = {
+      {"fault hook", true, "Window.Create made to fail by the test hook"},
+      {"missing video driver", false, "vorn-missing-driver"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string driver = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
+    if (c.fault)
+      platform::ArmFault("Window.Create", 1);
+    else
+      SDL_setenv("SDL_VIDEODRIVER", "vorn-missing-driver", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(root->Init("cause.log", 320, 240, 32));
+    const std::string err = testing::internal::GetCapturedStderr();
+    SDL_setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    root->Shutdown();
+    EXPECT_NE(err.find("Vorn2DEngine: Failed to create window: "), std::string::npos) << err;
+    EXPECT_NE(err.find(c.cause), std::string::npos) << err;
+    EXPECT_EQ(vorn_test::ReadFile("cause.log"), "Failed to create window\n");
+  }
+}
+
 TEST_F(RootTest, HandleEventBeforeInitReachesOnlyTheGame) {
   root->eventCallback = TraceCallback;
   EXPECT_TRUE(root->HandleEvent(KeyDown, 30, 0));

@@ -10,7 +10,7 @@
 #include "core/CRoot.h"
 #include "core/internal/RootAccess.h"
 #include "input/CInputSystem.h"
-#include "input/InputAccess.h"
+#include "input/internal/InputAccess.h"
 #include "platform/Clock.h"
 #include "platform/Faults.h"
 #include "platform/InputDevice.h"

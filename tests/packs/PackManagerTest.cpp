@@ -10,7 +10,7 @@
 #include "fixtures/PackFiles.h"
 #include "packs/CPackEntry.h"
 #include "packs/CPackManager.h"
-#include "packs/ResourcePath.h"
+#include "packs/internal/ResourcePath.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;

@@ -6,7 +6,7 @@
 
 #include "fixtures/WavWriter.h"
 #include "platform/Faults.h"
-#include "sound/CWaveFile.h"
+#include "sound/internal/CWaveFile.h"
 #include "support/Support.h"
 
 using Vorn2DEngine::CWaveFile;

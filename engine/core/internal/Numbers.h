@@ -14,4 +14,12 @@ inline int SaturateToInt(float value) {
   return static_cast<int>(value);
 }
 
+// The same for a double (a Lua number): truncated toward zero, saturated, NaN gives 0.
+inline int SaturateToInt(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return INT_MAX;
+  if (value <= -2147483648.0) return INT_MIN;
+  return static_cast<int>(value);
+}
+
 }  // namespace Vorn2DEngine::internal

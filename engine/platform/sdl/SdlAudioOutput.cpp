@@ -4,6 +4,7 @@
 
 #include "../AudioDevice.h"
 #include "../AudioOutput.h"
+#include "SdlFailures.h"
 
 namespace Vorn2DEngine::platform::audio_output {
 namespace {
@@ -17,7 +18,11 @@ void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
                                               static_cast<size_t>(len) / (2 * sizeof(int16_t)));
 }
 
-bool StartService() { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; }
+bool StartService() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) return true;
+  sdl::KeepCause("AudioDevice.Create");
+  return false;
+}
 
 void StopService() { SDL_QuitSubSystem(SDL_INIT_AUDIO); }
 
@@ -32,7 +37,10 @@ uint32_t Open(AudioDevice* device, int* rate) {
   SDL_AudioSpec have{};
   // The mixer follows the output's rate; SDL converts anything else to what we mix.
   const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (id == 0) return 0;
+  if (id == 0) {
+    sdl::KeepCause("AudioDevice.Open");
+    return 0;
+  }
   *rate = have.freq;  // before the first pull
   SDL_PauseAudioDevice(id, 0);
   return id;

@@ -1,14 +1,12 @@
-// Bitmap files (BMP and PNG) through SDL2_image, scaled nearest neighbour to the size
-// asked for.
+// Bitmap files (BMP and PNG) decoded through SDL2_image.
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstring>
 #include <memory>
-#include <new>
-#include <vector>
 
-#include "../Faults.h"
-#include "../ImageLoader.h"
+#include "../ImageFiles.h"
+#include "SdlFailures.h"
 
 namespace Vorn2DEngine::platform {
 namespace {
@@ -68,44 +66,38 @@ bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
 
 }  // namespace
 
-Bitmap* ImageLoader::Load(const char* path, int width, int height) {
-  if (ShouldFail("Image.Load")) return nullptr;
-  if (!path || width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+namespace image_files {
+
+bool Decode(const char* path, DecodedImage* image) {
   SDL_RWops* rw = SDL_RWFromFile(path, "rb");
-  if (!rw) return nullptr;
+  if (!rw) {
+    sdl::KeepCause("Image.Load");
+    return false;
+  }
   const bool bitmapFile = IMG_isBMP(rw) != 0;
   if ((!bitmapFile && !IMG_isPNG(rw)) || !PlausibleHeader(rw, bitmapFile)) {
     SDL_RWclose(rw);
-    return nullptr;
+    return false;
   }
-  SurfacePtr image(IMG_Load_RW(rw, 1));
-  if (!image) return nullptr;
-  SurfacePtr argb(SDL_ConvertSurfaceFormat(image.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!argb) return nullptr;
-  const int sw = argb->w, sh = argb->h;
-  const int w = width ? width : sw, h = height ? height : sh;
-  // In a PNG a pixel of alpha 0 (or of its transparent palette entry) is transparent.
-  // A bitmap file's fourth byte is not transparency.
-  const bool keyed = !bitmapFile;
-  if (static_cast<long long>(w) * h > (1LL << 28)) return nullptr;
-  Bitmap* bitmap = new (std::nothrow) Bitmap(w, h);
-  if (!bitmap) return nullptr;
-  if (sw == 0 || sh == 0) return bitmap;
-  std::vector<int> columns(static_cast<size_t>(w));
-  for (int x = 0; x < w; ++x) columns[x] = static_cast<int>((2LL * x + 1) * sw / (2LL * w));
+  SurfacePtr decoded(IMG_Load_RW(rw, 1));
+  if (!decoded) {
+    sdl::KeepCause("Image.Load");
+    return false;
+  }
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) return false;
+  image->width = argb->w;
+  image->height = argb->h;
+  image->bitmapFile = bitmapFile;
+  image->pixels.resize(static_cast<size_t>(argb->w) * argb->h);
   if (SDL_MUSTLOCK(argb.get())) SDL_LockSurface(argb.get());
-  for (int y = 0; y < h; ++y) {
-    const int sy = static_cast<int>((2LL * y + 1) * sh / (2LL * h));
-    const uint32_t* s = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
-                                                          static_cast<long>(sy) * argb->pitch);
-    uint32_t* d = bitmap->Row(y);
-    for (int x = 0; x < w; ++x) {
-      const uint32_t p = s[columns[x]];
-      d[x] = keyed && (p >> 24) == 0 ? Bitmap::kTransparent : (p & 0x00FFFFFFu);
-    }
+  for (int y = 0; y < argb->h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(argb->pixels) + static_cast<long>(y) * argb->pitch;
+    std::memcpy(image->pixels.data() + static_cast<size_t>(y) * argb->w, row, static_cast<size_t>(argb->w) * 4);
   }
   if (SDL_MUSTLOCK(argb.get())) SDL_UnlockSurface(argb.get());
-  return bitmap;
+  return true;
 }
 
+}  // namespace image_files
 }  // namespace Vorn2DEngine::platform

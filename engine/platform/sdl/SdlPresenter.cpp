@@ -6,6 +6,7 @@
 
 #include "../Presenter.h"
 #include "../Window.h"
+#include "SdlFailures.h"
 
 namespace Vorn2DEngine::platform {
 
@@ -41,6 +42,7 @@ Presenter* Claim(Window* window) {
   if (!p) return nullptr;
   p->renderer = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
   if (!p->renderer) {
+    sdl::KeepCause("Display.SetCooperativeLevel");
     delete p;
     return nullptr;
   }
@@ -54,6 +56,7 @@ bool SetFrame(Presenter* p, int width, int height, PixelFormat format) {
   p->height = height;
   p->format = format;
   if (p->MakeTexture()) return true;
+  sdl::KeepCause("Display.SetMode");
   p->width = oldW, p->height = oldH, p->format = oldF;
   return false;
 }

@@ -1,3 +1,7 @@
+// The engine window on SDL2 and its message pump: one borderless window covering the
+// screen, the game's picture letterboxed into it, and SDL's events handed to the
+// listeners of the other SDL sources (input events). The window's cause of failure is
+// SDL's own message (SDL_GetError).
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,6 +11,7 @@
 
 #include "../Faults.h"
 #include "../Window.h"
+#include "SdlFailures.h"
 #include "SdlMessages.h"
 
 namespace Vorn2DEngine::platform {
@@ -32,9 +37,16 @@ void RemoveMessageListener(MessageListener listener, void* context) {
 }  // namespace sdl
 
 Window* Window::Create(const char* title, int width, int height) {
-  if (ShouldFail("Window.Create")) return nullptr;
+  constexpr const char* kStep = "Window.Create";
+  if (sdl::ShouldFail(kStep)) {
+    sdl::KeepCause(kStep);
+    return nullptr;
+  }
   if (width <= 0 || height <= 0) return nullptr;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    sdl::KeepCause(kStep);
+    return nullptr;
+  }
   // Nearest-neighbour scaling keeps the game's pixels (and colour-key edges) sharp.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // The close request itself posts the one quit message (see PumpMessages).
@@ -50,6 +62,7 @@ Window* Window::Create(const char* title, int width, int height) {
   SDL_Window* w = SDL_CreateWindow(title, 0, 0, screenW, screenH,
                                    SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
   if (!w) {
+    sdl::KeepCause(kStep);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }

@@ -1,6 +1,6 @@
 #include "KeyText.h"
 
-#include "../platform/KeyCodes.h"
+#include "../../platform/KeyCodes.h"
 
 namespace Vorn2DEngine {
 namespace {

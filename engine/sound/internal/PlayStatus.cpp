@@ -1,8 +1,8 @@
 #include "PlayStatus.h"
 
-#include "../core/internal/RootAccess.h"
-#include "../platform/SoundBuffer.h"
-#include "CSoundSystem.h"
+#include "../../core/internal/RootAccess.h"
+#include "../../platform/SoundBuffer.h"
+#include "../CSoundSystem.h"
 
 namespace Vorn2DEngine::sound_status {
 namespace {
@@ -20,17 +20,22 @@ CSoundSystem* RootSoundSystem() {
   return root ? root->GetSoundSystem() : nullptr;
 }
 
-int MusicSlot(const CMusicStream* stream, int ownSlot) {
+int SlotOf(const CSoundBuffer* sound, int ownSlot) {
+  CSoundSystem* system = RootSoundSystem();
+  return system ? SlotIn(system->sounds, sound, ownSlot) : ownSlot;
+}
+
+int SlotOf(const CMusicStream* stream, int ownSlot) {
   CSoundSystem* system = RootSoundSystem();
   return system ? SlotIn(system->music, stream, ownSlot) : ownSlot;
 }
 
-// `slotOf` is only asked when an event is raised.
+// The slot is only looked up when an event is raised.
 // Nothing of the object is touched once its event was raised: the game's handler may
 // delete it. `raised` tells the caller whether that happened.
-template <typename SlotOf>
-bool Compare(platform::SoundBuffer* buffer, unsigned char* flag, EventType started, EventType finished,
-             SlotOf slotOf, bool* raised) {
+template <typename Object>
+bool RaiseOnStatusChange(platform::SoundBuffer* buffer, unsigned char* flag, EventType started,
+                         EventType finished, const Object* object, int ownSlot, bool* raised) {
   if (raised) *raised = false;
   platform::SoundBuffer::State state;
   if (!buffer || !buffer->GetStatus(&state)) return false;
@@ -38,7 +43,7 @@ bool Compare(platform::SoundBuffer* buffer, unsigned char* flag, EventType start
   if (playing == (*flag != 0)) return true;
   *flag = playing ? 1 : 0;
   if (raised) *raised = true;
-  RaiseEvent(playing ? started : finished, slotOf(), 0);
+  RaiseEvent(playing ? started : finished, SlotOf(object, ownSlot), 0);
   return true;
 }
 
@@ -49,24 +54,17 @@ bool IsPlaying(platform::SoundBuffer* buffer) {
   return buffer && buffer->GetStatus(&state) && state != platform::SoundBuffer::State::Stopped;
 }
 
-bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot,
-            bool* raised) {
-  return Compare(
-      buffer, flag, SoundStarted, SoundFinished,
-      [&] {
-        CSoundSystem* system = RootSoundSystem();
-        return system ? SlotIn(system->sounds, sound, ownSlot) : ownSlot;
-      },
-      raised);
+bool RaiseStatusEvents(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot,
+                       bool* raised) {
+  return RaiseOnStatusChange(buffer, flag, SoundStarted, SoundFinished, sound, ownSlot, raised);
 }
 
-bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CMusicStream* stream, int ownSlot) {
-  return Compare(
-      buffer, flag, MusicStarted, MusicFinished, [&] { return MusicSlot(stream, ownSlot); }, nullptr);
+bool RaiseStatusEvents(platform::SoundBuffer* buffer, unsigned char* flag, const CMusicStream* stream, int ownSlot) {
+  return RaiseOnStatusChange(buffer, flag, MusicStarted, MusicFinished, stream, ownSlot, nullptr);
 }
 
-void ReportStartAndEnd(const CMusicStream* stream, int ownSlot) {
-  const int slot = MusicSlot(stream, ownSlot);
+void RaiseStartAndEnd(const CMusicStream* stream, int ownSlot) {
+  const int slot = SlotOf(stream, ownSlot);
   RaiseEvent(MusicStarted, slot, 0);
   RaiseEvent(MusicFinished, slot, 0);
 }

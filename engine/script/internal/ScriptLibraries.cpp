@@ -4,12 +4,12 @@
 #include <tuple>
 #include <utility>
 
-#include "../core/CLogManager.h"
-#include "../core/internal/RootAccess.h"
-#include "../graphics/CGraphicSystem.h"
-#include "../sound/CSoundSystem.h"
-#include "../video/CVideoSystem.h"
-#include "CLUA.h"
+#include "../../core/CLogManager.h"
+#include "../../core/internal/RootAccess.h"
+#include "../../graphics/CGraphicSystem.h"
+#include "../../sound/CSoundSystem.h"
+#include "../../video/CVideoSystem.h"
+#include "../CLUA.h"
 #include "ScriptArgs.h"
 
 namespace Vorn2DEngine::script {
@@ -29,11 +29,12 @@ struct ArgOf<const char*> {
   using type = StringArg;
 };
 
+// An argument as the operation takes it: int and bool as read, a string as its text.
 template <typename T>
-T& Pass(T& value) {
+T& AsParameter(T& value) {
   return value;
 }
-char* Pass(StringArg& s) { return s.text; }
+char* AsParameter(StringArg& s) { return s.text; }
 
 // Reads the operation's arguments (the last one first), then calls it on the
 // subsystem the root's getter hands out. Its result is dropped.
@@ -46,7 +47,7 @@ void CallWith(lua_State* L, System* (CRoot::*getter)(), bool (System::*op)(P...)
   if (!(reader.Read(std::get<n - 1 - I>(args)) && ...)) return;
   CRoot* root = GetRoot();
   System* system = root ? (root->*getter)() : nullptr;
-  if (system) (system->*op)(Pass(std::get<I>(args))...);
+  if (system) (system->*op)(AsParameter(std::get<I>(args))...);
 }
 
 template <typename System, typename... P>

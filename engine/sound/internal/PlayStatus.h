@@ -1,7 +1,7 @@
 #pragma once
 // What sound effects and music streams share: reading a buffer's play status and
 // turning a change of it into the start and end events.
-#include "../core/Types.h"
+#include "../../core/Types.h"
 
 namespace Vorn2DEngine::sound_status {
 
@@ -15,12 +15,12 @@ bool IsPlaying(platform::SoundBuffer* buffer);
 // object (`ownSlot` when the root's sound system does not hold it). Nothing of the
 // object is touched after its event, which the game's handler may delete; `raised`, when
 // given, tells whether an event was raised.
-bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot,
-            bool* raised = nullptr);
-bool Report(platform::SoundBuffer* buffer, unsigned char* flag, const CMusicStream* stream, int ownSlot);
+bool RaiseStatusEvents(platform::SoundBuffer* buffer, unsigned char* flag, const CSoundBuffer* sound, int ownSlot,
+                       bool* raised = nullptr);
+bool RaiseStatusEvents(platform::SoundBuffer* buffer, unsigned char* flag, const CMusicStream* stream, int ownSlot);
 
 // Raises MusicStarted and then MusicFinished for a stream that played from its start to
 // its end between two updates. Nothing of the stream is touched after the first event.
-void ReportStartAndEnd(const CMusicStream* stream, int ownSlot);
+void RaiseStartAndEnd(const CMusicStream* stream, int ownSlot);
 
 }  // namespace Vorn2DEngine::sound_status

@@ -17,16 +17,13 @@ struct StringArg {
   char text[260];
 };
 
-// A Lua number as a 32-bit signed integer: truncated toward zero; values beyond the
-// range saturate at its ends, and NaN gives 0.
-int ToInt32(lua_Number value);
-
 class ArgReader {
  public:
   explicit ArgReader(lua_State* L) : L_(L) {}
 
   // Each reads the value on top of the stack and pops it; false (nothing popped) when
-  // the stack is empty or the value has another type.
+  // the stack is empty or the value has another type. A number is truncated toward zero
+  // into an int; values beyond its range saturate at its ends, and NaN gives 0.
   bool Read(int& out);
   bool Read(bool& out);
   bool Read(StringArg& out);

@@ -1,38 +1,25 @@
 #pragma once
 // Helpers shared by the graphic system, its render surfaces and textures.
-#include <climits>
-#include <cmath>
 #include <cstring>
 
-#include "../core/Types.h"
-#include "../platform/Display.h"
-#include "SurfaceDescription.h"
+#include "../../core/Types.h"
+#include "../../platform/Display.h"
+#include "../SurfaceDescription.h"
 
 namespace Vorn2DEngine::graphics {
 
 constexpr uint32_t kColourKey = 0x00FF00FF;
 
-// Writes the message to the root's log, when there is one.
-void Log(const char* message);
-
-// A float converted to an integer by truncation toward zero; values beyond the int
-// range saturate and NaN gives 0, where a plain conversion would be undefined.
-inline int Trunc(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483648.0f) return INT_MAX;
-  if (value <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-// Coordinates are worked out in 64 bits and handed to the platform inside a range no
-// surface reaches, so that no sum there can overflow.
-inline int Coord(long long v) {
+// Coordinates are worked out in 64 bits and handed to the platform clamped into a range
+// no surface reaches, so that no sum there can overflow.
+inline int ClampCoordinate(long long v) {
   constexpr long long kLimit = 1LL << 30;
   return static_cast<int>(v < -kLimit ? -kLimit : v > kLimit ? kLimit : v);
 }
 
 inline platform::Rect MakeRect(long long left, long long top, long long right, long long bottom) {
-  return platform::Rect{Coord(left), Coord(top), Coord(right), Coord(bottom)};
+  return platform::Rect{ClampCoordinate(left), ClampCoordinate(top), ClampCoordinate(right),
+                        ClampCoordinate(bottom)};
 }
 
 // The description of an off-screen plain surface with the engine's source colour key.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../platform/AudioDevice.h"
+#include "../../platform/AudioDevice.h"
 
 namespace Vorn2DEngine {
 

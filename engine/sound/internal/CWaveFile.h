@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../riff/RiffFile.h"
+#include "../../riff/RiffFile.h"
 #include "WaveFormat.h"
 
 namespace Vorn2DEngine {
