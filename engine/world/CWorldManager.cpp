@@ -10,7 +10,7 @@
 
 #include "../core/internal/SlotTable.h"
 #include "../core/internal/Strings.h"
-#include "../packs/ResourcePath.h"
+#include "../packs/internal/ResourcePath.h"
 #include "CMap.h"
 #include "CMapObject.h"
 #include "CPathFinder.h"
