@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "CloseRequest.h"
 #include "ScreenCapture.h"
 #include "core/Vorn2DEngine.h"
 #include "fixtures/Bitmaps.h"
@@ -125,6 +127,28 @@ TEST(DemoRun, TwoPlayersTellEachOtherTheirNames) {
   EXPECT_TRUE(Logged(join, "script: met the player bob")) << vorn_test::ReadFile("join/demo.log");
 }
 
+// The game ends cleanly when the window manager asks its window to close, and when the
+// player presses Escape: the engine shuts down (its last log lines are written) and the
+// program exits with 0. Here the test's twin plays the window manager; xdotool presses
+// the key.
+TEST(DemoRun, ClosingTheWindowOrEscapeEndsTheGame) {
+  if (FindOnPath("xvfb-run").empty() || FindOnPath("xdotool").empty()) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string closer = "VORN_DEMO_CHILD=1 '" + self + "' --gtest_also_run_disabled_tests --gtest_filter='DemoRunChild.DISABLED_ClosesTheWindow'";
+  const std::string escape = "xdotool search --sync --name Vorn2DEngine windowfocus --sync key Escape";
+  for (const std::string& ending : {closer, escape}) {
+    SCOPED_TRACE(ending);
+    std::filesystem::remove("demo.log");
+    // Without a frame limit the game runs until it is told to stop.
+    const std::string run = "bash -c '" + std::string(VORN_DEMO_PROGRAM) + " --data " + Options().data +
+                            " & game=$!; for i in $(seq 100); do xwininfo -root -tree | grep -q Vorn2DEngine && break; sleep 0.1; done; "
+                            "sleep 1; " + ending + " > ending.out 2>&1; wait $game'";
+    EXPECT_EQ(UnderX(run, "close-audio.raw", "close.out"), 0) << vorn_test::ReadFile("close.out") << vorn_test::ReadFile("ending.out");
+    const std::vector<std::string> log = vorn_test::ReadLines("demo.log");
+    EXPECT_TRUE(Logged(log, "DirectDraw deinitialized")) << vorn_test::ReadFile("demo.log");
+  }
+}
+
 // The same game in this process, run under the X server by the test above's twin.
 namespace {
 bool InChild() { return std::getenv("VORN_DEMO_CHILD") != nullptr; }
@@ -137,11 +161,17 @@ TEST(DemoRun, TheWindowShowsTheLastFlippedFrame) {
   if (FindOnPath("xvfb-run").empty()) GTEST_SKIP() << "xvfb-run is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string command = "VORN_DEMO_CHILD=1 '" + self +
-                              "' --gtest_also_run_disabled_tests --gtest_filter='DemoRunChild.*'";
+                              "' --gtest_also_run_disabled_tests --gtest_filter='DemoRunChild.DISABLED_CapturesTheLastFrame'";
   const int status = UnderX(command, "child-audio.raw", "child.out");
   const std::string output = vorn_test::ReadFile("child.out");
   EXPECT_EQ(status, 0) << output;
   EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// What a window manager sends when the user closes a window.
+TEST(DemoRunChild, DISABLED_ClosesTheWindow) {
+  ASSERT_TRUE(InChild());
+  EXPECT_TRUE(vorn_test::RequestWindowClose("Vorn2DEngine"));
 }
 
 TEST(DemoRunChild, DISABLED_CapturesTheLastFrame) {
