@@ -29,7 +29,7 @@ using namespace Vorn2DEngine;
 
 namespace {
 
-constexpr int kFrames = 1500;
+constexpr int kFrames = 1300;
 
 std::string FindOnPath(const std::string& program) {
   std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
@@ -71,6 +71,7 @@ demo::Options Options() {
   options.frames = kFrames;
   options.fps = 0;
   options.report = "report.txt";
+  options.port = 21000 + getpid() % 30000;  // the scripted game hosts; runs side by side must not meet
   return options;
 }
 
@@ -80,14 +81,17 @@ TEST(DemoRun, TheScriptedGamePlaysThroughTheEngine) {
   if (FindOnPath("xvfb-run").empty()) GTEST_SKIP() << "xvfb-run is not installed";
   const demo::Options o = Options();
   const std::string command = std::string(VORN_DEMO_PROGRAM) + " --input " + o.input + " --frames " +
-                              std::to_string(kFrames) + " --fps 0 --report report.txt --data " + o.data;
+                              std::to_string(kFrames) + " --fps 0 --report report.txt --data " + o.data +
+                              " --port " + std::to_string(o.port);
   ASSERT_EQ(UnderX(command, "audio.raw", "demo.out"), 0) << vorn_test::ReadFile("demo.out");
   const std::vector<std::string> log = vorn_test::ReadLines("demo.log");
   const std::string report = vorn_test::ReadFile("report.txt");
-  EXPECT_NE(report.find("frames 1500\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("frames 1300\n"), std::string::npos) << report;
   // The hero walked to the sword's cell, the first one clicked, and picked it up.
   EXPECT_TRUE(Logged(log, "demo: hero reached 5,11")) << report;
   EXPECT_TRUE(Logged(log, "script: picked up the sword"));
+  // Then into the walled yard, around the wall to its gate.
+  EXPECT_TRUE(Logged(log, "demo: hero reached 12,7")) << report;
   // A fight ended: the goblin that came for the hero fell.
   EXPECT_TRUE(Logged(log, "script: ada defeated a goblin")) << report;
   // The GUI: the name box and the LAN button were clicked, the name typed reached the

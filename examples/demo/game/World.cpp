@@ -324,6 +324,9 @@ void Demo::Finish() {
   std::fprintf(f, "screen %s\n", screen_ == Screen::Intro ? "intro" : screen_ == Screen::Play ? "play" : "lan");
   if (hero)
     std::fprintf(f, "hero %.3f %.3f health %.1f level %d\n", hero->x, hero->y, hero->health, hero->level);
+  for (const Fighter& g : goblins_)
+    if (const CUnit* u = Unit(g.slot))
+      std::fprintf(f, "goblin %d %.3f %.3f health %.1f state %d\n", g.slot, u->x, u->y, u->health, u->state);
   std::fprintf(f, "clicked %d %d\n", clickedX_, clickedY_);
   std::fprintf(f, "falls %d goblins_defeated %d pickups %d\n", falls_, goblinsDefeated_, pickups_);
   std::fprintf(f, "name %s\n", name_.c_str());
