@@ -112,6 +112,7 @@ class Demo {
   char shownLabels_[3][64] = {};
   bool hosting_ = false, joined_ = false;
   std::map<unsigned, std::string> peerNames_;  // the names the other players sent, by peer
+  std::string message_;                         // the buffer received messages are taken into
   long long lastFrameNs_ = 0;
 };
 

@@ -2,8 +2,8 @@
 // the command line for sessions and join the first one found. The players then tell each
 // other their names as messages: the joining player sends "NAME <name>" once joined, the
 // host answers every new name with its own.
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "../Assets.h"
@@ -75,12 +75,12 @@ void Demo::SendName(CNetworkSession* session) {
 void Demo::PollNetwork() {
   if (!hosting_ && !joined_) return;
   CNetworkSession* session = Session(root_);
-  char buffer[300];
+  // Room for the largest message a session carries, so that none is left waiting.
+  message_.resize(CNetworkSession::kMaxMessageBytes);
   unsigned size = 0, sender = 0;
-  while (session && session->ReceiveMessage(buffer, sizeof(buffer) - 1, &size, &sender)) {
-    buffer[size] = '\0';
-    if (size < 5 || std::strncmp(buffer, "NAME ", 5) != 0) continue;
-    const std::string name(buffer + 5);
+  while (session && session->ReceiveMessage(&message_[0], static_cast<unsigned>(message_.size()), &size, &sender)) {
+    if (size < 5 || message_.compare(0, 5, "NAME ") != 0) continue;
+    const std::string name = message_.substr(5, std::min<unsigned>(size - 5, 255));
     if (peerNames_.count(sender) && peerNames_[sender] == name) continue;
     peerNames_[sender] = name;
     SetLanStatus((hosting_ ? name + " joined your game" : "Playing with " + name));
