@@ -21,6 +21,7 @@
 #include "../video/CVideoSystem.h"
 #include "../video/CVideoStream.h"
 #include "../network/CNetworkManager.h"
+#include "../network/CNetworkSession.h"
 #include "../world/CWorldManager.h"
 #include "../world/CMap.h"
 #include "../world/CUnit.h"

@@ -16,6 +16,7 @@
 #include "../platform/Pen.h"
 #include "../platform/Text.h"
 #include "../platform/Window.h"
+#include "../video/CVideoStream.h"
 #include "../video/CVideoSystem.h"
 #include "../world/CMap.h"
 #include "../world/CWorldManager.h"
@@ -307,12 +308,19 @@ bool CGraphicSystem::DrawRenderSurface(int slot) {
   return backBuffer->Blit(&dest, rs->surface, nullptr);
 }
 
-// Videos draw themselves once the video streams exist; until then there is no frame.
+// The current frame of a video, stretched to the rectangle with its colour key.
 bool CGraphicSystem::DrawVideo(int video, int x, int y, int width, int height, int surface) {
   CRoot* root = GetRoot();
   CVideoSystem* videos = root ? root->GetVideoSystem() : nullptr;
   if (!videos || !videos->IsVideoValid(video)) return false;
-  return false;
+  Target t;
+  if (!SelectTarget(*this, surface, Restore::RenderSurface, &t)) return false;
+  // A stream whose loading failed has no frame to draw.
+  const CVideoStream* stream = videos->videos[video];
+  if (!stream->surface || !stream->sample) return false;
+  const long long left = x - t.vx, top = y - t.vy;
+  const platform::Rect dest = MakeRect(left, top, left + width, top + height);
+  return t.surface->Blit(&dest, stream->surface, nullptr);
 }
 
 bool CGraphicSystem::IsRenderSurfaceValid(int slot) {

@@ -1,7 +1,8 @@
 // The sound device's mixer: any number of sound buffers, each in its own PCM format,
 // resampled by linear interpolation to the output's rate, summed in 32 bits and
 // saturated into 16-bit stereo, under one lock shared with the main thread's buffer
-// operations. It depends on the build's audio output (platform/AudioOutput.h) only.
+// operations. It depends on the build's audio output (platform/AudioOutput.h) only; its
+// inner loops (plain, SSE2, AVX2, chosen at run time) are in MixKernels.cpp.
 // Mono and stereo, 8 and 16 bits, 8,000 to 96,000 frames per second.
 #include "../platform/AudioDevice.h"
 
@@ -10,47 +11,21 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "../platform/AudioOutput.h"
 #include "../platform/Faults.h"
 #include "../platform/SoundBuffer.h"
+#include "MixKernels.h"
 
 namespace Vorn2DEngine::platform {
 namespace {
 
 std::atomic<int> g_testRate{0};  // 0: the real output
 
-constexpr int kWeightBits = 14;
-constexpr int32_t kWeightOne = 1 << kWeightBits;
-
 inline int32_t Load16(const uint8_t* p) {
   int16_t v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-
-// Linear interpolation between a and b at w / 2^14, as the SIMD kernel computes it.
-inline int32_t Lerp(int32_t a, int32_t b, int32_t w) { return (a * (kWeightOne - w) + b * w) >> kWeightBits; }
-
-inline int16_t Saturate(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
-
-#if defined(__SSE2__)
-// The source samples of interpolated frames, laid out for multiplying by weight pairs
-// (1 - w, w) and summing pairwise in 32 bits.
-// Stereo: the frame and the next, L0 R0 L1 R1, as L0 L1 R0 R1.
-inline __m128i PairOf(const uint8_t* frame) {
-  return _mm_shufflelo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(frame)), _MM_SHUFFLE(3, 1, 2, 0));
-}
-// Mono: the sample and the next, s0 s1.
-inline __m128i MonoPairOf(const uint8_t* frame) {
-  int32_t both;
-  std::memcpy(&both, frame, sizeof both);
-  return _mm_cvtsi32_si128(both);
-}
-#endif
 
 }  // namespace
 
@@ -143,7 +118,7 @@ void AudioDevice::MixBlock(int16_t* out, size_t frames) {
                                  [](SoundBuffer* v) { return v->state_ == SoundBuffer::State::Stopped; }),
                   voices_.end());
   }
-  for (size_t i = 0; i < 2 * frames; ++i) out[i] = Saturate(mix_[i]);
+  mixing::Saturate(out, mix_.data(), 2 * frames);
 }
 
 // --- the buffers --------------------------------------------------------------------
@@ -264,93 +239,12 @@ const uint8_t* SoundBuffer::Samples16() const {
 
 namespace {
 
-// Adds `run` frames at the buffer's own rate from `p` to the mix (a mono sample goes
-// to both sides), four at a time where SSE2 is there.
-template <int Channels>
-inline void AddFrames(int32_t* m, const uint8_t* p, size_t run) {
-  constexpr size_t kFrameBytes = Channels * 2;
-  size_t k = 0;
-#if defined(__SSE2__)
-  for (; k + 4 <= run; k += 4) {
-    // Four frames widened to 32 bits.
-    __m128i x = Channels == 2 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * kFrameBytes))
-                              : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * kFrameBytes));
-    if (Channels == 1) x = _mm_unpacklo_epi16(x, x);
-    __m128i* out = reinterpret_cast<__m128i*>(m + 2 * k);
-    _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16)));
-    _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16)));
-  }
-#endif
-  for (; k < run; ++k) {
-    const int32_t left = Load16(p + k * kFrameBytes);
-    m[2 * k] += left;
-    m[2 * k + 1] += Channels == 2 ? Load16(p + k * kFrameBytes + 2) : left;
-  }
-}
-
 // Adds one output frame interpolated between source frames p and q at weight w / 2^14.
 template <int Channels>
 inline void AddInterpolatedFrame(int32_t* m, const uint8_t* p, const uint8_t* q, int32_t w) {
-  const int32_t left = Lerp(Load16(p), Load16(q), w);
+  const int32_t left = mixing::Lerp(Load16(p), Load16(q), w);
   m[0] += left;
-  m[1] += Channels == 2 ? Lerp(Load16(p + 2), Load16(q + 2), w) : left;
-}
-
-#if defined(__SSE2__)
-// Four interpolated output frames from the positions pos + i * step (32.32 from base);
-// `low` holds the low halves of the four positions.
-template <int Channels>
-inline void AddFourInterpolatedFrames(int32_t* m, const uint8_t* base, uint64_t pos, uint64_t step, __m128i low) {
-  constexpr size_t kFrameBytes = Channels * 2;
-  const uint64_t pos1 = pos + step, pos2 = pos + 2 * step, pos3 = pos1 + 2 * step;
-  const __m128i w = _mm_srli_epi32(low, 32 - kWeightBits);
-  const __m128i weights = _mm_or_si128(_mm_slli_epi32(w, 16), _mm_sub_epi32(_mm_set1_epi32(kWeightOne), w));
-  __m128i sumAB, sumCD;
-  if (Channels == 2) {
-    const __m128i ab =
-        _mm_unpacklo_epi64(PairOf(base + (pos >> 32) * kFrameBytes), PairOf(base + (pos1 >> 32) * kFrameBytes));
-    const __m128i cd =
-        _mm_unpacklo_epi64(PairOf(base + (pos2 >> 32) * kFrameBytes), PairOf(base + (pos3 >> 32) * kFrameBytes));
-    sumAB = _mm_srai_epi32(_mm_madd_epi16(ab, _mm_unpacklo_epi32(weights, weights)), kWeightBits);
-    sumCD = _mm_srai_epi32(_mm_madd_epi16(cd, _mm_unpackhi_epi32(weights, weights)), kWeightBits);
-  } else {
-    // One pair of samples per frame; each result then goes to both sides.
-    const __m128i pairs = _mm_unpacklo_epi64(_mm_unpacklo_epi32(MonoPairOf(base + (pos >> 32) * kFrameBytes),
-                                                                MonoPairOf(base + (pos1 >> 32) * kFrameBytes)),
-                                             _mm_unpacklo_epi32(MonoPairOf(base + (pos2 >> 32) * kFrameBytes),
-                                                                MonoPairOf(base + (pos3 >> 32) * kFrameBytes)));
-    const __m128i sum = _mm_srai_epi32(_mm_madd_epi16(pairs, weights), kWeightBits);
-    sumAB = _mm_unpacklo_epi32(sum, sum);
-    sumCD = _mm_unpackhi_epi32(sum, sum);
-  }
-  __m128i* out = reinterpret_cast<__m128i*>(m);
-  _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), sumAB));
-  _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), sumCD));
-}
-#endif
-
-// Adds `run` interpolated output frames whose source frames all lie inside the memory,
-// from position `pos` (32.32 fixed point from `base`) stepping by `step`.
-template <int Channels>
-inline void AddInterpolatedRun(int32_t* m, const uint8_t* base, uint64_t pos, uint64_t step, size_t run) {
-  constexpr size_t kFrameBytes = Channels * 2;
-  size_t k = 0;
-#if defined(__SSE2__)
-  // Four frames at a time: their weights from the low halves of the four positions,
-  // which step by the low half of 4 * step.
-  __m128i low = _mm_setr_epi32(static_cast<int32_t>(pos), static_cast<int32_t>(pos + step),
-                               static_cast<int32_t>(pos + 2 * step), static_cast<int32_t>(pos + 3 * step));
-  const __m128i lowStep = _mm_set1_epi32(static_cast<int32_t>(4 * step));
-  for (; k + 4 <= run; k += 4, pos += 4 * step, m += 8) {
-    AddFourInterpolatedFrames<Channels>(m, base, pos, step, low);
-    low = _mm_add_epi32(low, lowStep);
-  }
-#endif
-  for (; k < run; ++k, pos += step, m += 2) {
-    const uint8_t* p = base + (pos >> 32) * kFrameBytes;
-    AddInterpolatedFrame<Channels>(m, p, p + kFrameBytes,
-                                   static_cast<int32_t>(static_cast<uint32_t>(pos) >> (32 - kWeightBits)));
-  }
+  m[1] += Channels == 2 ? mixing::Lerp(Load16(p + 2), Load16(q + 2), w) : left;
 }
 
 }  // namespace
@@ -379,12 +273,15 @@ bool SoundBuffer::MixSameRate(int32_t* mix, size_t frames) {
   uint32_t frame = frame_;
   for (size_t i = 0; i < frames;) {
     const size_t run = std::min<size_t>(frames - i, frames_ - frame);
-    AddFrames<Channels>(mix + 2 * i, data + static_cast<size_t>(frame) * Channels * 2, run);
+    mixing::AddFrames<Channels>(mix + 2 * i, data + static_cast<size_t>(frame) * Channels * 2, run);
     i += run;
     frame += static_cast<uint32_t>(run);
     if (!WrapAtEnd(&frame)) return false;
   }
   frame_ = frame;
+  // The next block of the same length, up to the end of the memory.
+  mixing::Prefetch(data + static_cast<size_t>(frame) * Channels * 2,
+                   std::min<size_t>(frames, frames_ - frame) * Channels * 2);
   return true;
 }
 
@@ -426,13 +323,13 @@ bool SoundBuffer::MixResampled(int32_t* mix, size_t frames, unsigned outputRate)
     if (run == 0) {
       // The last frame: it goes on into the first when looping, else stays as it is.
       const uint32_t next = frame + 1 < total ? frame + 1 : (state_ == State::Looping ? 0 : frame);
-      const int32_t w = static_cast<int32_t>((static_cast<uint64_t>(fraction) << kWeightBits) / outputRate);
+      const int32_t w = static_cast<int32_t>((static_cast<uint64_t>(fraction) << mixing::kWeightBits) / outputRate);
       AddInterpolatedFrame<Channels>(mix + 2 * i, data + static_cast<size_t>(frame) * kFrameBytes,
                                      data + static_cast<size_t>(next) * kFrameBytes, w);
       run = 1;
     } else {
-      AddInterpolatedRun<Channels>(mix + 2 * i, data + static_cast<size_t>(frame) * kFrameBytes,
-                                   fraction * remainderScale_, step_, run);
+      mixing::AddInterpolated<Channels>(mix + 2 * i, data + static_cast<size_t>(frame) * kFrameBytes,
+                                        fraction * remainderScale_, step_, run, total - frame);
     }
     advance(static_cast<uint32_t>(run));
     i += run;
@@ -440,6 +337,9 @@ bool SoundBuffer::MixResampled(int32_t* mix, size_t frames, unsigned outputRate)
   }
   frame_ = frame;
   fraction_ = fraction;
+  // The source frames of the next block of the same length, up to the end of the memory.
+  const size_t next = std::min<size_t>(frames * (whole_ + 1) + 1, total - frame);
+  mixing::Prefetch(data + static_cast<size_t>(frame) * kFrameBytes, next * kFrameBytes);
   return true;
 }
 

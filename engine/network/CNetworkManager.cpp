@@ -1,16 +1,39 @@
 #include "CNetworkManager.h"
 
+#include <new>
+
+#include "../core/internal/SlotTable.h"
+#include "CNetworkSession.h"
+
 namespace Vorn2DEngine {
 
 CNetworkManager::CNetworkManager() {
   for (CNetworkSession*& s : sessions) s = nullptr;
 }
 
-// Sessions are never deleted by the engine.
-CNetworkManager::~CNetworkManager() {}
+// Sessions still in the table (Deinit not called) are deleted too: each holds a peer
+// whose thread and socket must not outlive the engine.
+CNetworkManager::~CNetworkManager() { internal::ReleaseAll(sessions); }
 
-bool CNetworkManager::Deinit() { return true; }
+// Closes and deletes every session: their peers' threads end here.
+bool CNetworkManager::Deinit() {
+  internal::ReleaseAll(sessions);
+  return true;
+}
+
 bool CNetworkManager::Init() { return true; }
-bool CNetworkManager::CreateSession(int) { return false; }
+
+bool CNetworkManager::CreateSession(int slot) {
+  if (slot < 0 || slot >= kSessionSlots || sessions[slot]) return false;
+  CNetworkSession* session = nullptr;
+  try {
+    session = new CNetworkSession();
+  } catch (...) {
+    return false;
+  }
+  sessions[slot] = session;
+  session->Init();  // a session whose peer was not made stays in its slot
+  return true;
+}
 
 }  // namespace Vorn2DEngine

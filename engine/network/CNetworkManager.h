@@ -3,7 +3,8 @@
 
 namespace Vorn2DEngine {
 
-// Holds up to 32 peer sessions; the game reads the table directly.
+// Holds up to 32 peer sessions; the game reads the table directly. Deinit closes and
+// deletes every session, so that no session's thread or socket outlives the engine.
 class CNetworkManager {
  public:
   enum { kSessionSlots = 32 };

@@ -234,12 +234,12 @@ void CopyRows(const SurfaceMemory& dm, const Rect& clipped, const Rect& dest, co
       if (sameWidth)
         pixels::KeyedRow32(drow, srow + firstColumn, n, key);
       else
-        pixels::KeyedGather32(drow, srow, columns.data(), n, key);
+        pixels::KeyedGather32(drow, srow, sm.width, columns.data(), n, key);
     } else {
       if (sameWidth)
         pixels::KeyedRow16(drow, srow + firstColumn, n, key);
       else
-        pixels::KeyedGather16(drow, srow, columns.data(), n, key);
+        pixels::KeyedGather16(drow, srow, sm.width, columns.data(), n, key);
     }
   }
 }

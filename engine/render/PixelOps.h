@@ -1,13 +1,19 @@
 #pragma once
-// The software renderer's pixel loops: fills and colour-keyed row copies in 32-bit and
-// 16-bit formats, with SSE2 and, where the processor has it, AVX2.
+// The software renderer's pixel loops: fills, colour-keyed row copies and coverage
+// blending in 32-bit and 16-bit formats. Each has a plain loop (the reference every
+// other path must equal exactly) and SSE2, AVX2 and AVX-512 paths, the widest the
+// processor has chosen at run time.
 #include <cstdint>
+
+#include "../core/internal/SimdPath.h"
 
 namespace Vorn2DEngine::platform::pixels {
 
-// Lets the loops use AVX2 where the processor has it (the default), or keeps them to
-// SSE2 (tests of both paths). True when AVX2 is in use afterwards.
-bool AllowAvx2(bool allowed);
+using Path = internal::SimdPath;
+
+// Uses the widest path up to `widest` that the processor has (the default: the widest
+// there is); the plain loops for Path::Plain. Returns the path in use afterwards.
+Path UsePath(Path widest);
 
 void Fill32(uint8_t* rows, int pitch, int width, int height, uint32_t value);
 void Fill16(uint8_t* rows, int pitch, int width, int height, uint16_t value);
@@ -20,8 +26,14 @@ void KeyedRow16(uint16_t* dst, const uint16_t* src, int n, uint16_t key);
 void KeyedRect32(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int n, int height, uint32_t key);
 void KeyedRect16(uint8_t* dst, int dstPitch, const uint8_t* src, int srcPitch, int n, int height, uint16_t key);
 
-// dst[i] = row[columns[i]] for every i < n whose source pixel is not the key.
-void KeyedGather32(uint32_t* dst, const uint32_t* row, const int* columns, int n, uint32_t key);
-void KeyedGather16(uint16_t* dst, const uint16_t* row, const int* columns, int n, uint16_t key);
+// dst[i] = row[columns[i]] for every i < n whose source pixel is not the key; the row
+// holds `rowWidth` pixels and every column lies inside it.
+void KeyedGather32(uint32_t* dst, const uint32_t* row, int rowWidth, const int* columns, int n, uint32_t key);
+void KeyedGather16(uint16_t* dst, const uint16_t* row, int rowWidth, const int* columns, int n, uint16_t key);
+
+// Blends the colour (0x00RRGGBB) over n pixels of 0x00RRGGBB at the coverage of each
+// (0 leaves the pixel alone, 255 gives the colour): each channel d + (s - d) * a / 255,
+// rounded; blended pixels have a zero fourth byte.
+void BlendCoverage32(uint32_t* dst, const uint8_t* coverage, int n, uint32_t colour);
 
 }  // namespace Vorn2DEngine::platform::pixels

@@ -102,6 +102,72 @@ void RunLoaded(lua_State* L, int status) {
   if (status != 0) ReportTop(L);
 }
 
+// Events reach the script without compiling a call text for each: the global
+// "EventReceiver" is looked up afresh at each event (a script may define, redefine or
+// remove it at any time, also from inside its own handler) and whatever it holds is
+// called with the event's three numbers under a protected call, as the call statement
+// EventReceiver(t, a, b) would; an error, or a value that cannot be called, is dropped
+// with the stack restored. Where the globals have a metatable (a game that opened Lua's
+// base library may set one), the look-up itself can run script code, so it goes through
+// a dispatcher compiled once per state, kept in the registry and called protected.
+const char kHandlerName[] = "EventReceiver";
+const char kDispatcherText[] = "return function(t, a, b) EventReceiver(t, a, b) end";
+char g_nameKey;        // registry key of the handler's name, kept interned
+char g_dispatcherKey;  // registry key of the dispatcher
+
+void InstallDispatcher(lua_State* L) {
+  lua_pushlightuserdata(L, &g_nameKey);
+  lua_pushstring(L, kHandlerName);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushlightuserdata(L, &g_dispatcherKey);
+  if (luaL_loadbuffer(L, kDispatcherText, sizeof(kDispatcherText) - 1, kDispatcherText) == 0 &&
+      lua_pcall(L, 0, 1, 0) == 0) {
+    lua_rawset(L, LUA_REGISTRYINDEX);
+  } else {
+    lua_pop(L, 2);  // out of memory: events then take the compiled call text
+  }
+}
+
+// Pushes what is to be called for an event: with plain globals the value of
+// "EventReceiver" itself (the look-up can run nothing of the script's), otherwise the
+// dispatcher, its globals made those of the state as they are now (a game may have
+// replaced them since Init). False, with the stack as it was, in a state the engine did
+// not set up.
+bool PushHandler(lua_State* L) {
+  if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+    lua_pushlightuserdata(L, &g_nameKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_type(L, -1) != LUA_TSTRING) {
+      lua_pop(L, 1);
+      return false;
+    }
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    return true;
+  }
+  lua_pop(L, 1);  // the metatable
+  lua_pushlightuserdata(L, &g_dispatcherKey);
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isfunction(L, -1)) {
+    lua_pop(L, 1);
+    return false;
+  }
+  lua_getfenv(L, -1);
+  if (!lua_rawequal(L, -1, LUA_GLOBALSINDEX)) {
+    lua_pushvalue(L, LUA_GLOBALSINDEX);
+    lua_setfenv(L, -3);
+  }
+  lua_pop(L, 1);
+  return true;
+}
+
+// The event as a compiled call text, for a state the engine did not set up (a game may
+// put a state of its own into the host).
+void CompileAndRunEvent(lua_State* L, int type, int a, int b) {
+  char call[64];
+  const int n = std::snprintf(call, sizeof(call), "EventReceiver(%i,%i,%i)", type, a, b);
+  if (luaL_loadbuffer(L, call, static_cast<size_t>(n), call) == 0) lua_pcall(L, 0, 0, 0);
+}
+
 }  // namespace
 
 CLUA::CLUA() : state(nullptr) {}
@@ -121,16 +187,25 @@ bool CLUA::Init() {
   if (state) lua_close(state);  // a second Init starts afresh
   state = L;
   script::RegisterLibraries(L);
+  InstallDispatcher(L);
   return true;
 }
 
 void CLUA::EventReceiver(int type, int a, int b) {
   if (!state) return;
-  const int top = lua_gettop(state);
-  char call[64];
-  const int n = std::snprintf(call, sizeof(call), "EventReceiver(%i,%i,%i)", type, a, b);
-  if (luaL_loadbuffer(state, call, static_cast<size_t>(n), call) == 0) lua_pcall(state, 0, 0, 0);
-  lua_settop(state, top);  // an error of event handling is dropped
+  lua_State* L = state;
+  const int top = lua_gettop(L);
+  if (!lua_checkstack(L, 5)) return;
+  if (!PushHandler(L)) {
+    CompileAndRunEvent(L, type, a, b);
+    lua_settop(L, top);
+    return;
+  }
+  lua_pushinteger(L, type);
+  lua_pushinteger(L, a);
+  lua_pushinteger(L, b);
+  lua_pcall(L, 3, 0, 0);
+  lua_settop(L, top);  // an error of event handling is dropped
 }
 
 bool CLUA::DoFile(const char* fileName) {

@@ -1,12 +1,21 @@
 #pragma once
+#include <cstdint>
+
 #include "../core/Types.h"
 
 namespace Vorn2DEngine {
+
+namespace platform {
+class VideoStream;
+class VideoSample;
+}  // namespace platform
 
 // One video file rendering its frames into an off-screen surface.
 class CVideoStream {
  public:
   CVideoStream();
+  // Releases the platform objects the stream made: the media stream (its worker thread
+  // is joined), its sample and the frame surface.
   virtual ~CVideoStream();
   virtual bool Play();
   virtual bool Stop();
@@ -18,6 +27,17 @@ class CVideoStream {
   void* videoStream;
   void* directDrawStream;
   void* sample;
+
+ private:
+  friend class CVideoSystem;
+  // The loading steps after the stream took its slot; false at the first that fails.
+  bool Open(const char* path);
+  void RaiseForSlots(int type);
+
+  platform::MediaStream* media_;          // owned from its creation on
+  platform::VideoStream* surfaceStream_;  // the video stream's surface interface
+  platform::VideoSample* sample_;         // owned by the media stream
+  int64_t playedFrom_;                    // the stream time when Play last ran it
 };
 
 }  // namespace Vorn2DEngine

@@ -1,7 +1,20 @@
+// The video system: 512 slots of video streams, each a media stream of the platform
+// (engine/platform/MediaStream.h, on FFmpeg) opened on a video file, whose frames are
+// decoded on the stream's own worker thread and shown in an off-screen surface of the
+// graphic system's display (in the display's format, with the engine's colour key),
+// while its sound plays through the sound system's device and mixer in step with them.
+// The frame loop's UpdateVideos asks every stream for its next frame and raises
+// VideoStarted and VideoStopped; the graphic system's DrawVideo draws the frame.
+// Limits: a loaded video keeps its slot until the engine shuts down, which releases
+// every stream and joins its thread; a video plays from the start again once it has
+// played to its end.
 #include "CVideoSystem.h"
 
-#include "CVideoStream.h"
+#include <new>
+
 #include "../core/internal/SlotTable.h"
+#include "../core/internal/Strings.h"
+#include "CVideoStream.h"
 
 namespace Vorn2DEngine {
 
@@ -9,10 +22,15 @@ CVideoSystem::CVideoSystem() {
   for (CVideoStream*& v : videos) v = nullptr;
 }
 
-// A loaded video occupies its slot until the process ends.
-CVideoSystem::~CVideoSystem() {}
+// Whatever Deinit did not release.
+CVideoSystem::~CVideoSystem() { internal::ReleaseAll(videos); }
 
-bool CVideoSystem::Deinit() { return true; }
+// The streams and their worker threads end with the engine.
+bool CVideoSystem::Deinit() {
+  internal::ReleaseAll(videos);
+  return true;
+}
+
 bool CVideoSystem::Init() { return true; }
 
 bool CVideoSystem::GetVideoCount(int* count) {
@@ -20,7 +38,21 @@ bool CVideoSystem::GetVideoCount(int* count) {
   return true;
 }
 
-bool CVideoSystem::LoadVideo(int, const char*) { return false; }
+bool CVideoSystem::LoadVideo(int slot, const char* fileName) {
+  if (slot < 0 || slot >= kVideoSlots || videos[slot]) return false;
+  CVideoStream* stream = new (std::nothrow) CVideoStream();
+  if (!stream) return false;
+  // From here on the slot stays occupied, whatever happens below.
+  videos[slot] = stream;
+  // The engine's own copy of the name, with "\" read as "/".
+  char path[internal::kNameLength + 1];
+  internal::CopyBounded(path, fileName);
+  for (char* c = path; *c; ++c) {
+    if (*c == '\\') *c = '/';
+  }
+  return stream->Open(path);
+}
+
 bool CVideoSystem::VideoReserved(unsigned int) { return true; }
 
 bool CVideoSystem::PlayVideo(int slot) {

@@ -6,6 +6,7 @@
 // bitsets of free slots, all in one scratch area shared by every path finder (searches
 // run one at a time on the frame-loop thread). Each cell's walkability is asked once per
 // search. Limits: a route of more than 1000 cells cannot be stored and counts as not found.
+#include <climits>
 #include "CPathFinder.h"
 
 #include <cstdint>
@@ -196,7 +197,7 @@ int PathSearch::Add(CellEntry& cell, CPathNode& parent, int cost) {
     if (n.g <= tentative) return cell.openSlot;
     n.parent = &parent;
     n.g = tentative;
-    n.f = n.h + n.g;
+    n.f = internal::Saturate(static_cast<long long>(n.h) + n.g);
     Push(n.f, cell.openSlot);
     return cell.openSlot;
   }
@@ -208,7 +209,7 @@ int PathSearch::Add(CellEntry& cell, CPathNode& parent, int cost) {
   n.y = y;
   n.h = pf_.Estimate(x, y, cost);
   n.g = CPathFinder::AddCost(parent.g, cost);
-  n.f = n.h + n.g;
+  n.f = internal::Saturate(static_cast<long long>(n.h) + n.g);
   n.parent = &parent;
   if (x == pf_.goalX && y == pf_.goalY) {
     pf_.found = 1;
@@ -226,7 +227,11 @@ bool PathSearch::Expand(CPathNode& node) {
   static const int kSteps[8][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
   bool any = false;
   for (const auto& step : kSteps) {
-    const int nx = node.x + step[0], ny = node.y + step[1];
+    // Cells beyond the int range do not exist: a search that starts at its edge stops
+    // there instead of overflowing.
+    const long long wx = static_cast<long long>(node.x) + step[0], wy = static_cast<long long>(node.y) + step[1];
+    if (wx < INT_MIN || wx > INT_MAX || wy < INT_MIN || wy > INT_MAX) continue;
+    const int nx = static_cast<int>(wx), ny = static_cast<int>(wy);
     CellEntry& cell = Cell(nx, ny);
     const int cost = StepCost(cell);
     if (cost == 0) continue;
@@ -258,7 +263,7 @@ int PathSearch::CloseBest() {
   closed.inUse = 1;
   closed.h = open.h;
   closed.g = open.g;
-  closed.f = closed.h + closed.g;
+  closed.f = internal::Saturate(static_cast<long long>(closed.h) + closed.g);
   closed.x = open.x;
   closed.y = open.y;
   closed.parent = open.parent;

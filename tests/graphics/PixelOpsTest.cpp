@@ -1,8 +1,9 @@
-// The renderer's pixel loops against a plain loop, on both instruction-set paths, for
+// The renderer's pixel loops against a plain loop, on every instruction-set path, for
 // every length around the vector widths and every alignment of the rows.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "render/PixelOps.h"
@@ -18,12 +19,12 @@ std::vector<Pixel> Random(size_t n, std::mt19937& rng, Pixel key) {
   return v;
 }
 
-class PixelOps : public ::testing::TestWithParam<bool> {
+class PixelOps : public ::testing::TestWithParam<pixels::Path> {
  protected:
   void SetUp() override {
-    if (pixels::AllowAvx2(GetParam()) != GetParam()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (pixels::UsePath(GetParam()) != GetParam()) GTEST_SKIP() << "this processor has no such path";
   }
-  void TearDown() override { pixels::AllowAvx2(true); }
+  void TearDown() override { pixels::UsePath(pixels::Path::Avx512); }
 };
 
 }  // namespace
@@ -54,7 +55,7 @@ TEST_P(PixelOps, KeyedCopiesSkipExactlyTheKeyPixels) {
       auto expectGather = dst32;
       for (int i = 0; i < n; ++i)
         if (src32[columns[i]] != key32) expectGather[i] = src32[columns[i]];
-      pixels::KeyedGather32(gathered.data(), src32.data(), columns.data(), n, key32);
+      pixels::KeyedGather32(gathered.data(), src32.data(), n + 3, columns.data(), n, key32);
       ASSERT_EQ(gathered, expectGather) << n;
     }
 }
@@ -74,5 +75,14 @@ TEST_P(PixelOps, FillsWriteExactlyTheirRectangle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPaths, PixelOps, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Avx2" : "Sse2"; });
+namespace {
+std::string PathName(const ::testing::TestParamInfo<pixels::Path>& info) {
+  static const char* const kNames[] = {"Plain", "Sse2", "Avx2", "Avx512"};
+  return kNames[static_cast<int>(info.param)];
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryPath, PixelOps,
+                         ::testing::Values(pixels::Path::Plain, pixels::Path::Sse2, pixels::Path::Avx2,
+                                           pixels::Path::Avx512),
+                         PathName);

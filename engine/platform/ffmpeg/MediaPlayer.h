@@ -1,0 +1,155 @@
+#pragma once
+// The FFmpeg backend's state of one media stream: the demuxer and decoders driven by the
+// worker thread, the queues of converted frames and resampled sound it hands to the
+// main thread, and the main thread's clock, presentation and sound-buffer mapping.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "../Display.h"
+#include "../MediaStream.h"
+
+namespace Vorn2DEngine::platform {
+
+class SoundBuffer;
+
+struct FreeFrame {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+typedef std::unique_ptr<AVFrame, FreeFrame> FramePtr;
+
+// One decoded picture, converted to the display's format only when it is shown.
+struct DecodedFrame {
+  StreamTime start = 0;
+  StreamTime duration = 0;
+  FramePtr picture;
+};
+
+// Sound the worker resampled to the device's rate as 16-bit stereo, held from the first
+// frame the main thread still needs. Frame indices count from the start of the file at
+// the device's rate.
+struct SoundQueue {
+  std::vector<int16_t> samples;  // interleaved left, right from `head` on
+  size_t head = 0;               // samples before it are consumed
+  bool started = false;          // the first sound has been queued
+  int64_t firstFrame = 0;        // frame index of samples[head]
+  bool ended = false;            // the decoder gave all of the sound
+
+  int64_t Frames() const { return static_cast<int64_t>(samples.size() - head) / 2; }
+  int64_t EndFrame() const { return firstFrame + Frames(); }
+  void Clear() {
+    samples.clear();
+    head = 0;
+    started = false;
+    firstFrame = 0;
+    ended = false;
+  }
+  // Forgets the frames before `frame`.
+  void DropBefore(int64_t frame);
+  void Append(const int16_t* stereo, int64_t frames);
+};
+
+// Where the sound buffer's ring stands against the stream's frame indices (main thread).
+struct RingMapping {
+  bool mapped = false;
+  int64_t cursorFrame = 0;  // the stream's frame at the play cursor
+  int64_t cursorPos = 0;    // the play cursor, in ring frames
+  int64_t realEnd = 0;      // the stream's sound is written up to here
+  int64_t silenceEnd = 0;   // silence is written ahead up to here
+};
+
+struct MediaPlayer {
+  enum { kQueuedFrames = 8, kMaxQueuedFrames = 32 };
+
+  // Set-up, on the main thread before the worker starts.
+  bool initialized = false;
+  Display* display = nullptr;
+  AudioDevice* device = nullptr;
+  bool audioAdded = false;
+  bool opened = false;
+
+  // Demuxing and decoding: the worker's alone once it runs.
+  AVFormatContext* format = nullptr;
+  AVIOContext* io = nullptr;
+  std::vector<uint8_t> memory;  // a file opened from memory
+  int64_t memoryPos = 0;
+  int videoIndex = -1, audioIndex = -1;
+  AVCodecContext* videoCodec = nullptr;
+  AVCodecContext* audioCodec = nullptr;
+  SwrContext* resampler = nullptr;
+  AVChannelLayout resamplerLayout{};
+  int resamplerRate = 0, resamplerFormat = -1;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  int64_t fileStart = 0;  // in AV_TIME_BASE units
+  int width = 0, height = 0;
+  std::vector<int16_t> resampled;
+
+  // The target, fixed when the sample is created.
+  Surface* surface = nullptr;
+  Rect rect{0, 0, 0, 0};
+  PixelFormat pixelFormat = PixelFormat::XRGB8888;
+  int rate = 0;  // the sound device's output rate; 0 without sound
+
+  // Shared between the worker and the main thread, under `mutex`.
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::thread worker;
+  bool quit = false;
+  bool endOfFile = false;    // the worker has read and drained the whole file
+  bool stalled = false;      // the worker is held by the "MediaStream.Decode" fault
+  // A test-clock update asks the worker to look at the fault again before it believes
+  // a stall: the worker answers by copying the request number.
+  uint64_t checkRequest = 0, checkDone = 0;
+  bool rewinding = false;    // the main thread asked to play from the start again
+  std::deque<DecodedFrame> frames;
+  std::vector<FramePtr> spare;  // emptied frames for reuse
+  SoundQueue sound;
+
+  // The clock and presentation, main thread only.
+  MediaStream::State state = MediaStream::State::Stopped;
+  bool ended = false;
+  StreamTime position = 0;  // stream time when the clock last started or stopped
+  uint32_t runTicks = 0;    // the engine tick when it last started
+  StreamTime shownStart = 0, shownEnd = 0;
+  bool shownAny = false;
+  SwsContext* scaler = nullptr;
+  std::vector<uint32_t> converted;  // a 16-bit frame before packing
+  SoundBuffer* buffer = nullptr;
+  int64_t ringFrames = 0;
+  RingMapping ring;
+  std::vector<int16_t> scratch;
+
+  ~MediaPlayer();
+  StreamTime Now() const;
+};
+
+namespace media {
+
+// Opens the demuxer on player.format (a file name, or player.memory when `path` is
+// null), finds the primary streams and opens their decoders. False when nothing can be
+// played.
+bool Open(MediaPlayer& player, const char* path);
+// True while the worker should read on (under the lock): frames are wanted, or sound
+// is running short.
+bool WantsMore(const MediaPlayer& player);
+// Starts the worker thread.
+void StartWorker(MediaPlayer& player);
+// Asks the worker to stop and joins it.
+void StopWorker(MediaPlayer& player);
+// Frees everything the decoder made.
+void Close(MediaPlayer& player);
+
+}  // namespace media
+}  // namespace Vorn2DEngine::platform

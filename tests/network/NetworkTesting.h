@@ -1,0 +1,63 @@
+#pragma once
+// Shared set-up of the network tests: a root whose network manager hosts, searches and
+// joins on loopback, on UDP ports the system says are free (so that parallel test runs
+// and builds do not meet), with searches shortened to keep the tests fast.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/CRoot.h"
+#include "network/CNetworkManager.h"
+#include "network/CNetworkSession.h"
+#include "platform/Faults.h"
+#include "platform/Peer.h"
+#include "support/Support.h"
+
+namespace vorn_test {
+
+// A UDP port nobody listens on just now: one the system hands out for port 0.
+uint16_t FreeUdpPort();
+
+// A UDP socket of the test's own on loopback, for datagrams the engine would not send.
+class RawSocket {
+ public:
+  RawSocket();
+  ~RawSocket();
+  void SendTo(uint16_t port, const std::vector<uint8_t>& bytes);
+  // The next datagram within `ms` milliseconds; empty when none came.
+  std::vector<uint8_t> Receive(int ms);
+
+ private:
+  int fd_;
+};
+
+// The 24-byte search query with the given application identifier (bytes in memory order).
+std::vector<uint8_t> SearchQuery(const Vorn2DEngine::NetworkGuid& application, uint32_t token);
+extern const Vorn2DEngine::NetworkGuid kTestApplicationId;
+
+// Repeats `done` until it is true or `seconds` have passed; true when it became true.
+bool WaitFor(const std::function<bool()>& done, double seconds);
+
+class NetworkTest : public ::testing::Test {
+ protected:
+  // Search times of the tests: 4 attempts 40 ms apart, answers taken 160 ms after the
+  // last; Connect waits 3 s at most.
+  void SetUp() override;
+  void TearDown() override;
+
+  Vorn2DEngine::CNetworkSession* Session(int slot);  // created on first use
+  // A session in `slot` hosting "name" on a free port; returns the port.
+  uint16_t StartHost(int slot, const char* name);
+  // Lines the log holds beyond those there at the start of the test.
+  std::vector<std::string> NewLogLines();
+
+  Vorn2DEngine::CRoot* root = nullptr;
+  Vorn2DEngine::CNetworkManager* manager = nullptr;
+  size_t logLinesAtStart = 0;
+};
+
+}  // namespace vorn_test
