@@ -87,6 +87,8 @@ TEST(DemoRun, TheScriptedGamePlaysThroughTheEngine) {
   const std::vector<std::string> log = vorn_test::ReadLines("demo.log");
   const std::string report = vorn_test::ReadFile("report.txt");
   EXPECT_NE(report.find("frames 1300\n"), std::string::npos) << report;
+  // The intro video played (its start reached the script) until Space skipped it.
+  EXPECT_TRUE(Logged(log, "script: intro started"));
   // The hero walked to the sword's cell, the first one clicked, and picked it up.
   EXPECT_TRUE(Logged(log, "demo: hero reached 5,11")) << report;
   EXPECT_TRUE(Logged(log, "script: picked up the sword"));

@@ -256,7 +256,7 @@ void Demo::DrawIntro() {
   gfx->DrawTexture(kGuiLogo, 272, 20, 256, 64, -1);
   if (videoLoaded_) gfx->DrawVideo(kIntroVideoSlot, 160, 100, 480, 360, -1);
   gfx->DrawText("Vorn2DEngine demo", 400, 480, 0x00FFFFFF, true, -1);
-  gfx->DrawText(videoOver_ || !videoLoaded_ ? "Press a key" : "Press a key to skip the intro", 400, 520, 0x0080C0FF,
+  gfx->DrawText(videoOver_ || !videoLoaded_ ? "Press a key" : "A key skips the intro", 400, 520, 0x0080C0FF,
                 true, -1);
   DrawConsole();
   gfx->Flip();
