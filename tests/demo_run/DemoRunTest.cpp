@@ -39,12 +39,16 @@ std::string FindOnPath(const std::string& program) {
 }
 
 // Runs `command` under a virtual X server of the game's size, with the x11 video driver
-// and the disk audio driver writing into `audio`.
+// and the disk audio driver writing into `audio`. In the sanitizer build, the runtime's
+// tracking of dynamic thread-local storage stays off: on this C library it misreads the
+// storage of a library loaded with dlopen (the engine's, in the program) and the leak
+// check at exit crashes in its tracer; leaks are still looked for everywhere else.
 int UnderX(const std::string& command, const std::string& audio, const std::string& output) {
   const std::string xvfb = FindOnPath("xvfb-run");
   const std::string line = xvfb + " -a -n " + std::to_string(1300 + getpid() % 400) +
                            " -s '-screen 0 800x600x24' env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
-                           audio + "' " + command + " > " + output + " 2>&1";
+                           audio + "' ASAN_OPTIONS=\"$ASAN_OPTIONS:intercept_tls_get_addr=0\" " + command + " > " + output +
+                           " 2>&1";
   return std::system(line.c_str());
 }
 
