@@ -2,6 +2,7 @@
 // fights) is in World.cpp, the LAN screen in Lan.cpp.
 #include "Demo.h"
 
+#include <malloc.h>
 #include <time.h>
 
 #include <cstdio>
@@ -48,6 +49,7 @@ long long NowNs() {
 bool Demo::Start(CRoot* root, const Options& options) {
   root_ = root;
   options_ = options;
+  heapSamples_.reserve(1000);
   if (!options.input.empty()) {
     std::string error;
     if (!scripted_.Load(options.input, &error)) {
@@ -179,6 +181,10 @@ void Demo::Frame() {
     UpdateLabels();
     DrawPlay();
   }
+  // The process's heap in use (the engine's and the game's), for the report: a game that
+  // runs long must not grow.
+  if (frame_ % 10000 == 0 && heapSamples_.size() < heapSamples_.capacity())
+    heapSamples_.push_back({frame_, static_cast<long long>(mallinfo2().uordblks)});
   if (options_.frames > 0 && frame_ >= options_.frames) root_->Quit();
   Pace();
 }

@@ -6,6 +6,8 @@
 // screen. Game reactions (sounds, log lines, quitting) are in the Lua script demo.lua.
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../../../engine/core/Vorn2DEngine.h"
 #include "../../../engine/world/CMapObject.h"
@@ -114,6 +116,7 @@ class Demo {
   std::map<unsigned, std::string> peerNames_;  // the names the other players sent, by peer
   std::string message_;                         // the buffer received messages are taken into
   long long lastFrameNs_ = 0;
+  std::vector<std::pair<int, long long>> heapSamples_;  // (frame, bytes of heap in use) every 10,000 frames
 };
 
 }  // namespace demo

@@ -331,6 +331,9 @@ void Demo::Finish() {
   std::fprintf(f, "falls %d goblins_defeated %d pickups %d\n", falls_, goblinsDefeated_, pickups_);
   std::fprintf(f, "name %s\n", name_.c_str());
   std::fprintf(f, "music_starts %d\n", musicStarts_);
+  std::fprintf(f, "heap");
+  for (const auto& [frame, bytes] : heapSamples_) std::fprintf(f, " %d:%lld", frame, bytes);
+  std::fprintf(f, "\n");
   std::fclose(f);
 }
 
