@@ -1,7 +1,8 @@
 // The world: the path finder against its plain linear-scan form on 300-closed-node
 // searches over 128 x 128 maps (every route compared, "speedup" = plain / engine), and
 // DrawMap of a 64 x 64 map with 512 units and 512 objects on screen, with the share of
-// the frame taken by the two depth sorts ("sort_share").
+// the frame taken by the two depth sorts ("sort_share"); and 512 units walking and
+// fighting for 10 simulated seconds ("simulated_per_wall_second", "search_share").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -16,14 +17,17 @@
 #include "world/CPathFinder.h"
 #include "world/ReferencePathFinder.h"
 #include "world/internal/DrawOrder.h"
+#include "world/internal/PathStats.h"
 
 using namespace Vorn2DEngine;
 
 namespace {
 
+// The best of seven runs of `reps` calls, in microseconds per call (the machine may be
+// shared: the best run is the one least disturbed).
 double MicrosPerCall(const std::function<void()>& work, int reps) {
   double best = 1e30;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 7; ++run) {
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < reps; ++i) work();
     const auto t1 = std::chrono::steady_clock::now();
@@ -194,5 +198,83 @@ void BM_DrawMap512Units512Objects(benchmark::State& state) {
   delete root;
 }
 BENCHMARK(BM_DrawMap512Units512Objects)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// 512 units on a 128 x 128 map with walls, walking to random cells, re-planning around
+// each other and fighting, for 10 simulated seconds at 60 frames a second. Reports
+// simulated seconds per wall-clock second and the share of the time spent searching.
+void BM_Units512TenSeconds(benchmark::State& state) {
+  CRoot* root = CreateRoot();
+  CWorldManager world;
+  root->worldManager = &world;
+  internal::PathStats& stats = internal::PathSearchStats();
+  double wall = 0, searching = 0;
+  int64_t searches = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.CreateMap(0, 128, 128);
+    CMap* m = world.maps[0];
+    std::mt19937 rng(512);
+    std::bernoulli_distribution wallCell(0.12);
+    for (int y = 0; y < 128; ++y)
+      for (int x = 0; x < 128; ++x)
+        if (wallCell(rng) || (x % 16 == 8 && y % 32 < 24)) world.SetTileWalkable(0, x, y, 0);
+    std::uniform_int_distribution<int> cell(0, 127), dir(0, 7), percent(0, 99);
+    std::uniform_real_distribution<float> speed(1.0f, 3.0f);
+    for (int i = 0; i < 512; ++i) {
+      world.CreateUnit(i, 0);
+      CUnit* u = m->units[i];
+      int x, y;
+      unsigned char open = 0;
+      do {
+        x = cell(rng), y = cell(rng);
+        world.IsTileWalkable(0, x, y, &open, true);
+      } while (!open);
+      u->x = float(x), u->y = float(y);
+      u->speed = speed(rng);
+      u->attack = 2.0f;
+    }
+    m->unitBound = 512;
+    for (int i = 0; i < 512; ++i) m->units[i]->MoveTo(cell(rng), cell(rng));
+    root->frameTime = 1.0f / 60;
+    stats = internal::PathStats{};
+    stats.timing = true;
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 600; ++frame) {
+      if (frame % 30 == 0) {  // the game's orders, twice a second
+        for (int i = 0; i < 512; ++i) {
+          CUnit* u = m->units[i];
+          if (u->health <= 0.0f) {
+            u->health = 100.0f;
+            u->state = CUnit::Rising;
+          } else if (u->state == CUnit::Idle) {
+            if (percent(rng) < 30) {
+              u->direction = dir(rng);
+              u->state = CUnit::Attacking;
+            } else {
+              u->MoveTo(cell(rng), cell(rng));
+            }
+          }
+        }
+      }
+      world.Update();
+    }
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    searching += stats.nanoseconds * 1e-9;
+    searches += stats.searches;
+    stats.timing = false;
+  }
+  state.counters["simulated_per_wall_second"] = 10.0 * state.iterations() / wall;
+  state.counters["search_share"] = searching / wall;
+  state.counters["searches_per_run"] = double(searches) / state.iterations();
+  root->worldManager = nullptr;
+  world.DeleteMap(0);
+  delete root;
+}
+BENCHMARK(BM_Units512TenSeconds)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

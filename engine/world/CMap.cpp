@@ -8,11 +8,13 @@
 #include "CMap.h"
 
 #include "../core/internal/SlotTable.h"
+#include "../gui/internal/DeletionWatch.h"
 #include "../graphics/CGraphicSystem.h"
 #include "CMapObject.h"
 #include "CPathFinder.h"
 #include "CUnit.h"
 #include "internal/DrawOrder.h"
+#include "internal/Occupancy.h"
 #include "internal/WorldAccess.h"
 
 namespace Vorn2DEngine {
@@ -96,6 +98,8 @@ CMap::CMap()
 }
 
 CMap::~CMap() {
+  internal::DeletionWatch::Deleted(this);
+  internal::ForgetOccupancy(*this);
   internal::ReleaseAll(units);
   internal::ReleaseAll(pathFinders);
   internal::ReleaseAll(objects);
@@ -118,10 +122,15 @@ bool CMap::Update() {
     }
   }
   // The viewer is looked up again for every slot: the units before it may have moved it.
+  // A unit's sounds run the game's event handlers, which may delete this map.
+  void* watched[1] = {this};
+  internal::DeletionWatch watch(watched, 1);
+  internal::OccupancySection occupancy(this);
   for (int i = 0; i < internal::Bounded(unitBound, kUnitSlots); ++i) {
     CUnit* viewer = Viewer(*this);
     if (viewer && units[i]) units[i]->visible = Distance(units[i]->x, units[i]->y, viewer->x, viewer->y) <= viewer->sightRadius;
     if (units[i]) units[i]->Update();
+    if (!watched[0]) return true;
   }
   for (int i = 0; i < internal::Bounded(objectBound, kObjectSlots); ++i) {
     CUnit* viewer = Viewer(*this);

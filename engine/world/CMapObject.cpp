@@ -27,9 +27,11 @@ bool CMapObject::Draw(int surface) {
 // back to the start.
 bool CMapObject::Update() {
   internal::RunTicks(animationTimer, internal::FrameTime(), [this] {
-    if (!animated) return;
-    if (frame > 7.0f) frame = 0.0f;
-    frame += 0.1f;
+    if (animated) {
+      if (frame > 7.0f) frame = 0.0f;
+      frame += 0.1f;
+    }
+    return true;
   });
   return true;
 }

@@ -6,14 +6,17 @@
 // bitsets of free slots, all in one scratch area shared by every path finder (searches
 // run one at a time on the frame-loop thread). Each cell's walkability is asked once per
 // search. Limits: a route of more than 1000 cells cannot be stored and counts as not found.
-#include <climits>
 #include "CPathFinder.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
 #include "../core/internal/RootAccess.h"
 #include "CWorldManager.h"
+#include "internal/Occupancy.h"
+#include "internal/PathStats.h"
+#include "internal/WorldAccess.h"
 
 namespace Vorn2DEngine {
 
@@ -40,10 +43,16 @@ struct CellEntry {
 };
 static_assert(sizeof(CellEntry) == 16, "cell entries are 16 bytes");
 
+// An open node's (f, slot) as one key whose unsigned order is that of f, then slot.
 struct HeapEntry {
-  int f;
-  int slot;
+  uint64_t key;
+  int f() const { return static_cast<int>(static_cast<uint32_t>(key >> 32) ^ 0x80000000u); }
+  int slot() const { return static_cast<int>(key & 0xFFFFFFFFu); }
 };
+
+HeapEntry MakeEntry(int f, int slot) {
+  return HeapEntry{uint64_t(static_cast<uint32_t>(f) ^ 0x80000000u) << 32 | static_cast<uint32_t>(slot)};
+}
 
 // Free-slot bookkeeping of one list: bit set = slot in use.
 struct SlotBits {
@@ -72,9 +81,12 @@ struct Scratch {
 };
 Scratch g_scratch;
 
-bool Before(const HeapEntry& a, const HeapEntry& b) { return a.f < b.f || (a.f == b.f && a.slot < b.slot); }
+bool Before(const HeapEntry& a, const HeapEntry& b) { return a.key < b.key; }
 
 int Saturate(long long v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v); }
+
+// h + g; far beyond the map's cells the sum stops at the int range.
+int Sum(int a, int b) { return Saturate(static_cast<long long>(a) + b); }
 
 }  // namespace
 
@@ -100,6 +112,7 @@ class PathSearch {
   CPathFinder& pf_;
   Scratch& s_;
   CWorldManager* world_ = nullptr;
+  const CMap* map_ = nullptr;  // the searched map, while the count of living units answers for it
 };
 
 void PathSearch::Begin() {
@@ -112,6 +125,8 @@ void PathSearch::Begin() {
   s_.closed.Clear();
   CRoot* root = GetRoot();
   world_ = root ? root->GetWorldManager() : nullptr;
+  map_ = world_ && world_->IsValidMap(pf_.map) ? world_->maps[pf_.map] : nullptr;
+  if (map_ && LivingUnitsOn(*map_, 0, 0) < 0) map_ = nullptr;
   // Whatever the lists already hold (normally nothing after SetStartAndGoal) is taken in,
   // the lowest slot first, so that the search goes on exactly as over the plain lists.
   for (int i = 1; i < pf_.closedHigh_; ++i) {  // slot 0 is about to take the start
@@ -153,7 +168,15 @@ CellEntry& PathSearch::Cell(int x, int y) {
 int PathSearch::StepCost(CellEntry& cell) {
   if (!cell.known) {
     unsigned char result = 0;
-    if (!world_ || !world_->IsTileWalkable(pf_.map, cell.x, cell.y, &result, true)) result = 0;
+    if (map_) {
+      // The world manager's query, without its calls: the edge tile's walkable byte, and
+      // no living unit on it.
+      int x = cell.x, y = cell.y;
+      ClampToMap(*map_, x, y);
+      result = map_->tiles[x + y * map_->width].walkable == 0 ? 0 : LivingUnitsOn(*map_, x, y) > 0 ? 0 : 1;
+    } else if (!world_ || !world_->IsTileWalkable(pf_.map, cell.x, cell.y, &result, true)) {
+      result = 0;
+    }
     cell.known = 1;
     cell.cost = result;
   }
@@ -162,9 +185,9 @@ int PathSearch::StepCost(CellEntry& cell) {
 
 void PathSearch::Push(int f, int slot) {
   int i = s_.heapSize++;
-  const HeapEntry e{f, slot};
+  const HeapEntry e = MakeEntry(f, slot);
   while (i > 0) {
-    const int parent = (i - 1) / 2;
+    const int parent = (i - 1) / 4;
     if (!Before(e, s_.heap[parent])) break;
     s_.heap[i] = s_.heap[parent];
     i = parent;
@@ -177,9 +200,12 @@ HeapEntry PathSearch::Pop() {
   const HeapEntry last = s_.heap[--s_.heapSize];
   int i = 0;
   for (;;) {
-    int child = 2 * i + 1;
-    if (child >= s_.heapSize) break;
-    if (child + 1 < s_.heapSize && Before(s_.heap[child + 1], s_.heap[child])) ++child;
+    const int first = 4 * i + 1;  // four children a node: a shallower heap
+    if (first >= s_.heapSize) break;
+    int child = first;
+    const int end = first + 4 < s_.heapSize ? first + 4 : s_.heapSize;
+    for (int c = first + 1; c < end; ++c)
+      if (Before(s_.heap[c], s_.heap[child])) child = c;
     if (!Before(s_.heap[child], last)) break;
     s_.heap[i] = s_.heap[child];
     i = child;
@@ -197,7 +223,7 @@ int PathSearch::Add(CellEntry& cell, CPathNode& parent, int cost) {
     if (n.g <= tentative) return cell.openSlot;
     n.parent = &parent;
     n.g = tentative;
-    n.f = internal::Saturate(static_cast<long long>(n.h) + n.g);
+    n.f = Sum(n.h, n.g);
     Push(n.f, cell.openSlot);
     return cell.openSlot;
   }
@@ -209,7 +235,7 @@ int PathSearch::Add(CellEntry& cell, CPathNode& parent, int cost) {
   n.y = y;
   n.h = pf_.Estimate(x, y, cost);
   n.g = CPathFinder::AddCost(parent.g, cost);
-  n.f = internal::Saturate(static_cast<long long>(n.h) + n.g);
+  n.f = Sum(n.h, n.g);
   n.parent = &parent;
   if (x == pf_.goalX && y == pf_.goalY) {
     pf_.found = 1;
@@ -227,12 +253,9 @@ bool PathSearch::Expand(CPathNode& node) {
   static const int kSteps[8][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}, {1, -1}, {1, 1}, {-1, 1}, {-1, -1}};
   bool any = false;
   for (const auto& step : kSteps) {
-    // Cells beyond the int range do not exist: a search that starts at its edge stops
-    // there instead of overflowing.
-    const long long wx = static_cast<long long>(node.x) + step[0], wy = static_cast<long long>(node.y) + step[1];
-    if (wx < INT_MIN || wx > INT_MAX || wy < INT_MIN || wy > INT_MAX) continue;
-    const int nx = static_cast<int>(wx), ny = static_cast<int>(wy);
-    CellEntry& cell = Cell(nx, ny);
+    const long long nx = (long long)node.x + step[0], ny = (long long)node.y + step[1];
+    if (nx < INT32_MIN || nx > INT32_MAX || ny < INT32_MIN || ny > INT32_MAX) continue;  // no such cell
+    CellEntry& cell = Cell(int(nx), int(ny));
     const int cost = StepCost(cell);
     if (cost == 0) continue;
     any = true;
@@ -246,12 +269,12 @@ int PathSearch::CloseBest() {
   // dropped; what remains on top is the lowest f, lowest slot among equals.
   while (s_.heapSize > 0) {
     const HeapEntry top = s_.heap[0];
-    const CPathNode& n = pf_.openList[top.slot];
-    if (n.inUse && n.f == top.f) break;
+    const CPathNode& n = pf_.openList[top.slot()];
+    if (n.inUse && n.f == top.f()) break;
     Pop();
   }
-  if (s_.heapSize == 0 || s_.heap[0].f >= kNoF) return -1;
-  const int from = Pop().slot;
+  if (s_.heapSize == 0 || s_.heap[0].f() >= kNoF) return -1;
+  const int from = Pop().slot();
   CPathNode& open = pf_.openList[from];
   open.inUse = 0;
   s_.open.Unset(from);
@@ -263,7 +286,7 @@ int PathSearch::CloseBest() {
   closed.inUse = 1;
   closed.h = open.h;
   closed.g = open.g;
-  closed.f = internal::Saturate(static_cast<long long>(closed.h) + closed.g);
+  closed.f = Sum(closed.h, closed.g);
   closed.x = open.x;
   closed.y = open.y;
   closed.parent = open.parent;
@@ -305,6 +328,11 @@ bool PathSearch::Run(int maxClosed) {
     if (current == -1) return false;
     if (pf_.closedCount >= maxClosed) return false;
   }
+}
+
+PathStats& PathSearchStats() {
+  static PathStats stats;
+  return stats;
 }
 
 }  // namespace internal
@@ -367,14 +395,27 @@ void CPathFinder::SetStartAndGoal(int sx, int sy, int gx, int gy) {
 
 void CPathFinder::SetMap(int value) { map = value; }
 
+int CPathFinder::AddCost(int a, int b) { return internal::Sum(a, b); }
+
 int CPathFinder::Estimate(int x, int y, int factor) const {
   const long long dx = static_cast<long long>(goalX) - x, dy = static_cast<long long>(goalY) - y;
   return internal::Saturate(((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy)) * factor);
 }
 
 bool CPathFinder::FindPath(int maxClosed) {
+  // No game code runs during a search: the living units may be counted once for it.
+  internal::OccupancySection occupancy(internal::WorldMap(map));
+  internal::PathStats& stats = internal::PathSearchStats();
+  if (!stats.timing) {
+    internal::PathSearch search(*this);
+    return search.Run(maxClosed);
+  }
+  const auto start = std::chrono::steady_clock::now();
   internal::PathSearch search(*this);
-  return search.Run(maxClosed);
+  const bool found = search.Run(maxClosed);
+  ++stats.searches;
+  stats.nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  return found;
 }
 
 }  // namespace Vorn2DEngine

@@ -43,7 +43,7 @@ class CPathFinder {
   void SetStartAndGoal(int startX, int startY, int goalX, int goalY);
   void SetMap(int map);
   int Estimate(int x, int y, int factor) const;
-  static int AddCost(int a, int b) { return a + b; }
+  static int AddCost(int a, int b);
   // Searches from start to goal, giving up once maxClosed nodes were closed; true when a
   // route was found, which then stands in `path`.
   bool FindPath(int maxClosed);

@@ -4,6 +4,7 @@
 // graphic system for drawing and the sound system for its step and hit sounds.
 #include "CUnit.h"
 
+#include "../gui/internal/DeletionWatch.h"
 #include "CMap.h"
 #include "CPathFinder.h"
 #include "internal/UnitPlace.h"
@@ -26,7 +27,7 @@ CUnit::CUnit()
   for (UnitItem& item : equipment) item = UnitItem{0, {0, 0, 0}, -1};
 }
 
-CUnit::~CUnit() {}
+CUnit::~CUnit() { internal::DeletionWatch::Deleted(this); }
 
 bool CUnit::MoveTo(int targetX, int targetY) {
   if (health < 0.0f) return true;
@@ -78,8 +79,6 @@ bool CUnit::SetUserValue(int value) {
   userValue = value;
   return true;
 }
-
-bool CUnit::Update() { return true; }
 
 void CUnit::HandleEvent(int, int, int) {}
 

@@ -16,6 +16,7 @@
 #include "CPathFinder.h"
 #include "CUnit.h"
 #include "internal/MapFile.h"
+#include "internal/Occupancy.h"
 #include "internal/WorldAccess.h"
 
 namespace Vorn2DEngine {
@@ -31,11 +32,10 @@ int FloorDiv(int a, int b) {
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-template <typename T>
-int CountBelow(T* const* table, int bound) {
-  if (bound > 512) bound = 512;
+template <typename T, int N>
+int CountBelow(T* const (&table)[N], int bound) {
   int n = 0;
-  for (int i = 0; i < bound; ++i) n += table[i] != nullptr;
+  for (int i = 0; i < internal::Bounded(bound, N); ++i) n += table[i] != nullptr;
   return n;
 }
 
@@ -186,9 +186,10 @@ bool CWorldManager::IsTileWalkable(int map, int x, int y, unsigned char* result,
     *result = 0;
     return true;
   }
-  if (checkUnits) {
-    const int bound = m.unitBound > CMap::kUnitSlots ? int(CMap::kUnitSlots) : m.unitBound;
-    for (int i = 0; i < bound; ++i) {
+  const int living = checkUnits ? internal::LivingUnitsOn(m, x, y) : 0;
+  if (living > 0) *result = 0;
+  if (checkUnits && living < 0) {
+    for (int i = 0; i < internal::Bounded(m.unitBound, CMap::kUnitSlots); ++i) {
       const CUnit* u = m.units[i];
       if (u && internal::Trunc(u->x) == x && internal::Trunc(u->y) == y && u->health > 0.0f) *result = 0;
     }

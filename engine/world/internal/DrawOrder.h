@@ -3,6 +3,7 @@
 // (objects, then units) and put back to front by two bubble sorts, by rows and then by
 // columns.
 #include "../CMap.h"
+#include "WorldAccess.h"
 
 namespace Vorn2DEngine::internal {
 
@@ -14,8 +15,6 @@ struct DrawEntry {
 };
 
 enum { kDrawListEntries = CMap::kUnitSlots + CMap::kObjectSlots };
-
-inline int Bounded(int bound, int slots) { return bound < 0 ? 0 : bound > slots ? slots : bound; }
 
 // Fills `list` (kDrawListEntries entries) with the present objects below objectBound and
 // the present units below unitBound; returns the count.

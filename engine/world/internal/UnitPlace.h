@@ -11,6 +11,7 @@ enum { kRouteSearchLimit = 300 };  // closed nodes a unit's route search may use
 struct UnitPlace {
   CMap* map;
   CPathFinder* finder;
+  int slot;
 };
 
 // The map and path finder of the slot that holds the unit: the one its map and index
@@ -32,10 +33,10 @@ inline UnitPlace PlaceOf(const CUnit& unit) {
         }
       }
     }
-    if (!map) return {nullptr, nullptr};
+    if (!map) return {nullptr, nullptr, -1};
   }
   CPathFinder* finder = map->pathFinders[slot];
-  return {finder ? map : nullptr, finder};
+  return {finder ? map : nullptr, finder, slot};
 }
 
 // The world slot of a map (its index field may name the slot it was saved from).

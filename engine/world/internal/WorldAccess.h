@@ -36,6 +36,9 @@ inline void ClampToMap(const CMap& map, int& x, int& y) {
   if (y > map.height - 1) y = map.height - 1;
 }
 
+// A unit or object bound as the tables can hold it: 0 to `slots`.
+inline int Bounded(int bound, int slots) { return bound < 0 ? 0 : bound > slots ? slots : bound; }
+
 inline Tile& TileAt(CMap& map, int x, int y) { return map.tiles[x + y * map.width]; }
 
 // Euclidean distance in tile units, in single precision.
@@ -55,9 +58,10 @@ inline float FrameTime() {
 }
 
 // Adds the frame time to `timer` and runs `tick` once per whole 0.01 seconds in it, in
-// single precision. A frame time that is not finite adds nothing, and ticking stops once
-// taking 0.01 no longer changes the timer (a timer near 2^18 seconds), so that no value
-// the game writes can hang the frame.
+// single precision, until `tick` returns false (the timer's owner is gone: nothing is
+// touched after that). A frame time that is not finite adds nothing, and ticking stops
+// once taking 0.01 no longer changes the timer (a timer near 2^18 seconds), so that no
+// value the game writes can hang the frame.
 template <typename Tick>
 void RunTicks(float& timer, float frameTime, Tick tick) {
   if (std::isfinite(frameTime)) timer += frameTime;
@@ -68,7 +72,7 @@ void RunTicks(float& timer, float frameTime, Tick tick) {
       timer = 0.0f;
       break;
     }
-    tick();
+    if (!tick()) return;
   }
 }
 
