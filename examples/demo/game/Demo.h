@@ -10,8 +10,6 @@
 #include <vector>
 
 #include "../../../engine/core/Vorn2DEngine.h"
-#include "../../../engine/world/CMapObject.h"
-#include "../../../engine/world/CUnit.h"
 #include "ScriptedInput.h"
 
 namespace demo {

@@ -9,25 +9,20 @@
 #include "../Assets.h"
 #include "Demo.h"
 
-#if __has_include("../../../engine/network/CNetworkSession.h")
-#include "../../../engine/network/CNetworkSession.h"
-#define DEMO_HAS_SESSIONS 1
-#endif
-
 using namespace Vorn2DEngine;
 
 namespace demo {
 namespace {
+
 constexpr int kSessionSlot = 0;  // host searches answer into the session of slot 0
-}
 
-#ifdef DEMO_HAS_SESSIONS
-
-static CNetworkSession* Session(CRoot* root) {
+CNetworkSession* Session(CRoot* root) {
   CNetworkManager* net = root->GetNetworkManager();
   if (!net->sessions[kSessionSlot]) net->CreateSession(kSessionSlot);
   return net->sessions[kSessionSlot];
 }
+
+}  // namespace
 
 void Demo::Host() {
   CNetworkSession* session = Session(root_);
@@ -88,14 +83,5 @@ void Demo::PollNetwork() {
     if (hosting_) SendName(session);
   }
 }
-
-#else
-
-void Demo::PollNetwork() {}
-void Demo::Host() { SetLanStatus("This engine has no network sessions"); }
-void Demo::Search() { SetLanStatus("This engine has no network sessions"); }
-void Demo::Join() { SetLanStatus("This engine has no network sessions"); }
-
-#endif
 
 }  // namespace demo
