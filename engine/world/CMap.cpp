@@ -8,7 +8,7 @@
 #include "CMap.h"
 
 #include "../core/internal/SlotTable.h"
-#include "../gui/internal/DeletionWatch.h"
+#include "../core/internal/DeletionWatch.h"
 #include "../graphics/CGraphicSystem.h"
 #include "CMapObject.h"
 #include "CPathFinder.h"
