@@ -112,7 +112,7 @@ bool CMap::Update() {
     const long long cx = Trunc(vx), cy = Trunc(vy);
     for (long long tx = cx - 10; tx <= cx + 9; ++tx) {
       for (long long ty = cy - 10; ty <= cy + 9; ++ty) {
-        if (Distance(float(tx), float(ty), vx, vy) > sight) continue;
+        if (!(Distance(float(tx), float(ty), vx, vy) <= sight)) continue;  // at most the sight: NaN reveals nothing
         // Tiles of the window beyond the edge reveal the nearest edge tile.
         int x = tx < INT32_MIN ? INT32_MIN : tx > INT32_MAX ? INT32_MAX : int(tx);
         int y = ty < INT32_MIN ? INT32_MIN : ty > INT32_MAX ? INT32_MAX : int(ty);
