@@ -146,6 +146,17 @@ constexpr LifecycleStep kShutdownSteps[] = {
     {"delete logManager", Exists<&CRoot::logManager>, Destroy<&CRoot::logManager>},
 };
 
+bool HasWindow(const CRoot& root) { return root.window != nullptr; }
+void DestroyWindow(CRoot& root, const Mode&) {
+  delete static_cast<platform::Window*>(root.window);
+  root.window = nullptr;
+}
+
+// Shutdown leaves the window; a second Init releases it after the rest.
+constexpr LifecycleStep kReleaseWindowSteps[] = {
+    {"destroy window", HasWindow, DestroyWindow},
+};
+
 }  // namespace
 
 CRoot* CreateRoot() {
@@ -208,6 +219,11 @@ CRoot::~CRoot() {
 }
 
 bool CRoot::Init(const char* logFileName, int width, int height, int bitsPerPixel) {
+  // A second Init (also after a failed one) first releases what the first made, in the
+  // shutdown order, and then its window, so that nothing of the first engine is left.
+  TakeSteps(kShutdownSteps, *this, Mode{});
+  TakeSteps(kReleaseWindowSteps, *this, Mode{});
+
   NotifyLifecycle("create logManager");
   logManager = new (std::nothrow) CLogManager();
   if (logManager) {

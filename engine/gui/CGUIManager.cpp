@@ -13,6 +13,10 @@
 // thread.
 #include "CGUIManager.h"
 
+#include <emmintrin.h>
+
+#include <cstdint>
+
 #include <climits>
 #include <cstring>
 #include <new>
@@ -97,15 +101,42 @@ bool CGUIManager::GetWindowCount(int* count) {
 // table: a window deleted meanwhile is never reached (nor is one that took its slot),
 // one created meanwhile first sees the next event, and a pass whose manager was deleted
 // stops at once.
+namespace {
+
+// True when none of the eight slots from `slots` holds a window: four 16-byte loads
+// and one test, where a plain loop takes a load and a branch a slot.
+bool BlockIsEmpty(CGUIWindow* const* slots) {
+  const __m128i* p = reinterpret_cast<const __m128i*>(slots);
+  const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                   _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
+}  // namespace
+
 void CGUIManager::HandleEvent(int type, int a, int b) {
+  // The windows the event came to, in slot order: only the occupied slots are kept, so a
+  // table with few or no windows costs a quick look over its pointers and nothing more.
   void* reach[kWindowSlots];
-  for (int slot = 0; slot < kWindowSlots; ++slot) reach[slot] = windows[slot];
+  int slots[kWindowSlots];
+  int count = 0;
+  constexpr int kBlock = 8;  // empty runs of slots are passed over eight at a time
+  static_assert(kWindowSlots % kBlock == 0, "whole blocks");
+  for (int block = 0; block < kWindowSlots; block += kBlock) {
+    if (BlockIsEmpty(windows + block)) continue;
+    for (int slot = block; slot < block + kBlock; ++slot) {
+      if (!windows[slot]) continue;
+      reach[count] = windows[slot];
+      slots[count++] = slot;
+    }
+  }
+  if (count == 0) return;
   void* self = this;
-  internal::DeletionWatch windowsWatch(reach, kWindowSlots);
+  internal::DeletionWatch windowsWatch(reach, count);
   internal::DeletionWatch managerWatch(&self, 1);
-  for (int slot = 0; slot < kWindowSlots && self; ++slot) {
-    CGUIWindow* w = static_cast<CGUIWindow*>(reach[slot]);
-    if (w && windows[slot] == w) w->HandleEvent(type, a, b);
+  for (int i = 0; i < count && self; ++i) {
+    CGUIWindow* w = static_cast<CGUIWindow*>(reach[i]);
+    if (w && windows[slots[i]] == w) w->HandleEvent(type, a, b);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "../core/internal/SlotTable.h"
+#include "../platform/RegularFile.h"
 #include "CGUIManager.h"
 #include "CGUIWindow.h"
 
@@ -105,7 +106,7 @@ bool Save(CGUIManager* manager, const char* fileName) {
 }
 
 bool Load(CGUIManager* manager, const char* fileName) {
-  FILE* f = fileName ? std::fopen(fileName, "rb") : nullptr;
+  FILE* f = platform::OpenRegularFile(fileName);  // a FIFO or a device is not waited on
   if (!f) return false;
   unsigned char header[kCountSize];
   // A count the file does not hold records for reads only the records that are there.

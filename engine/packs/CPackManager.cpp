@@ -1,28 +1,50 @@
 // The pack manager: up to 512 open resource packs (kel.qpk files written by packtool),
 // searched member by member for a wanted name, whose data is copied to temp/<NAME>.
-// It depends on the C library's files only. Member names are bare names, compared after
-// upper-casing the ASCII letters; extraction writes only inside temp, and Shutdown
-// removes exactly the copies it wrote.
+// It depends on the C library's streams and POSIX directory handles. Member names are
+// bare names, compared after upper-casing the ASCII letters; extraction writes only
+// inside temp, a checked directory of the user's own (mode 0700) used through its
+// handle without following links, and Shutdown removes exactly the copies it wrote.
 #include "CPackManager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <new>
-#include <set>
 #include <string>
 
 #include "CPackEntry.h"
 #include "../core/internal/SlotTable.h"
+#include "../platform/RegularFile.h"
 
 namespace Vorn2DEngine {
 
+// The checked "temp" directory and the copies written into it. The directory is used
+// through handles only, so that nothing put in its place later is written into.
 struct CPackManager::Extracted {
-  std::set<std::string> names;
+  struct Copy {
+    dev_t device;
+    ino_t inode;
+  };
+  int parent = -1;  // the directory "temp" was made in
+  int dir = -1;     // "temp" itself, once checked
+  std::map<std::string, Copy> copies;
+
+  ~Extracted() { CloseHandles(); }
+  void CloseHandles() {
+    if (dir >= 0) ::close(dir);
+    if (parent >= 0) ::close(parent);
+    dir = parent = -1;
+  }
+  bool OpenTemp();
+  void RemoveCopies();
 };
 
 namespace {
@@ -51,64 +73,138 @@ bool IsBareName(const char* name) {
   return !(c >= 'A' && c <= 'Z' && name[1] == ':');
 }
 
-bool ReadU32(FILE* f, std::uint32_t* value) {
-  unsigned char b[4];
-  if (std::fread(b, 1, 4, f) != 4) return false;
-  *value = static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-  return true;
+std::uint32_t U32At(const unsigned char* b) {
+  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-// Small members are skipped by reading them out of the stream's buffer, which spares a
-// system call per member; larger ones by seeking.
-bool Skip(FILE* f, std::uint32_t size) {
-  char scratch[4096];
-  if (size <= sizeof(scratch)) return std::fread(scratch, 1, size, f) == size;
-  return fseeko(f, static_cast<off_t>(size), SEEK_CUR) == 0;
-}
+// Reads a pack by position through a window of its own: the member headers of a run of
+// small members come from one read, and data is skipped by moving the position, with
+// no read or seek of the stream for each member. Each scan reads the file as it stands
+// on disk then.
+class PackScanner {
+ public:
+  explicit PackScanner(int fd) : fd_(fd) {}
+  int Handle() const { return fd_; }
+  // Starts over on another pack (or the same one afresh).
+  void Reset(int fd) {
+    fd_ = fd;
+    start_ = 0;
+    filled_ = 0;
+  }
 
-// Scans one pack from its start for the upper-cased `wanted` name. On a match the pack
-// stands at the member's data and `dataSize` holds its size. A header that does not fit
-// what is left of the file (a name length of 0 or above 260, a data size beyond the end)
+  // The `count` bytes at `position`, or null when the file ends (or cannot be read)
+  // before them.
+  const unsigned char* Bytes(off_t position, std::size_t count) {
+    if (position >= start_ && position - start_ + static_cast<off_t>(count) <= static_cast<off_t>(filled_)) {
+      return window_ + (position - start_);
+    }
+    start_ = position;
+    filled_ = 0;
+    while (filled_ < count) {
+      const ssize_t n = ::pread(fd_, window_ + filled_, sizeof(window_) - filled_, position + filled_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return nullptr;
+      filled_ += static_cast<std::size_t>(n);
+    }
+    return window_;
+  }
+
+ private:
+  int fd_;
+  off_t start_ = 0;
+  std::size_t filled_ = 0;
+  unsigned char window_[64 * 1024];
+};
+
+// Scans one pack from its start for the upper-cased `wanted` name. On a match
+// `dataOffset` and `dataSize` give the member's data. A header that does not fit what
+// is left of the file (a name length of 0 or above 260, a data size beyond the end)
 // ends the scan like the end of the file does.
-bool FindMember(FILE* f, const char* wanted, std::size_t wantedLength, std::uint32_t* dataSize) {
-  if (fseeko(f, 0, SEEK_END) != 0) return false;
-  const off_t fileSize = ftello(f);
-  if (fileSize < 0 || fseeko(f, 0, SEEK_SET) != 0) return false;
-  off_t position = 0;
-  char name[kMaxNameLength];
-  for (;;) {
-    std::uint32_t n, d;
-    if (!ReadU32(f, &n) || n == 0 || n > kMaxNameLength) return false;
-    if (std::fread(name, 1, n, f) != n || !ReadU32(f, &d)) return false;
+bool FindMember(PackScanner* scanner, const char* wanted, std::size_t wantedLength, off_t* dataOffset,
+                std::uint32_t* dataSize) {
+  struct stat st;
+  if (::fstat(scanner->Handle(), &st) != 0) return false;
+  const off_t fileSize = st.st_size;
+  for (off_t position = 0;;) {
+    const unsigned char* field = scanner->Bytes(position, 4);
+    if (!field) return false;
+    const std::uint32_t n = U32At(field);
+    if (n == 0 || n > kMaxNameLength) return false;
+    // The name and the data size behind it, in one piece.
+    const unsigned char* header = scanner->Bytes(position + 4, n + 4);
+    if (!header) return false;
+    const char* name = reinterpret_cast<const char*>(header);
+    const std::uint32_t d = U32At(header + n);
     position += 8 + static_cast<off_t>(n);
     if (static_cast<off_t>(d) > fileSize - position) return false;
     // n - 1 characters and the zero; a zero inside the name never matches.
     bool same = n - 1 == wantedLength && name[n - 1] == '\0';
     for (std::size_t i = 0; same && i < wantedLength; ++i) same = Upper(name[i]) == wanted[i];
     if (same) {
+      *dataOffset = position;
       *dataSize = d;
       return true;
     }
-    if (!Skip(f, d)) return false;
     position += static_cast<off_t>(d);
   }
 }
 
-// Copies `size` bytes from the pack's position into a new file, in chunks. A copy that
-// cannot be completed is removed.
-bool CopyOut(FILE* in, std::uint32_t size, const char* path) {
-  FILE* out = std::fopen(path, "wb");
-  if (!out) return false;
+bool WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Opens the copy `name` inside the directory `dir` for writing, empty. The name is
+// never followed as a link; what stands there already is replaced only when it is a
+// regular file of the user's own with no other name (a hard link would carry the
+// member's bytes elsewhere); it is then closed to others as a new copy is. Opening
+// does not wait on a FIFO.
+int CreateCopy(int dir, const char* name, struct stat* st) {
+  const int fd = ::openat(dir, name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  if (::fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_uid != ::geteuid() || st->st_nlink != 1 ||
+      ::fchmod(fd, 0600) != 0 || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Reads `size` bytes at `position` of the file `fd`; false when it ends before them.
+bool ReadAt(int fd, char* to, std::size_t size, off_t position) {
+  while (size > 0) {
+    const ssize_t n = ::pread(fd, to, size, position);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    to += n;
+    size -= static_cast<std::size_t>(n);
+    position += n;
+  }
+  return true;
+}
+
+// Copies `size` bytes at `position` of the pack `in` into the copy `name` in `dir`, in
+// chunks. A copy that cannot be completed is removed.
+bool CopyOut(int in, off_t position, std::uint32_t size, int dir, const char* name, struct stat* st) {
+  const int out = CreateCopy(dir, name, st);
+  if (out < 0) return false;
   char chunk[kCopyChunk];
   bool ok = true;
   for (std::uint32_t left = size; ok && left > 0;) {
     const std::size_t n = left < kCopyChunk ? left : kCopyChunk;
-    ok = std::fread(chunk, 1, n, in) == n && std::fwrite(chunk, 1, n, out) == n;
+    ok = ReadAt(in, chunk, n, position) && WriteAll(out, chunk, n);
     left -= static_cast<std::uint32_t>(n);
+    position += static_cast<off_t>(n);
   }
-  if (std::fclose(out) != 0) ok = false;
-  if (!ok) std::remove(path);
+  if (::close(out) != 0) ok = false;
+  if (!ok) ::unlinkat(dir, name, 0);
   return ok;
 }
 
@@ -124,23 +220,55 @@ CPackManager::~CPackManager() {
   delete extracted_;
 }
 
+// "temp" must be a real directory (not a link to one) of the user's own. It is made
+// with mode 0700; one left behind by an earlier run is taken again, closed to others.
+// When no such directory can be had, nothing is extracted.
+bool CPackManager::Extracted::OpenTemp() {
+  CloseHandles();
+  parent = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (parent < 0) return false;
+  ::mkdirat(parent, kTempDir, 0700);  // an existing directory is checked below
+  dir = ::openat(parent, kTempDir, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st;
+  if (dir < 0 || ::fstat(dir, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      ((st.st_mode & 0777) != 0700 && ::fchmod(dir, 0700) != 0)) {
+    CloseHandles();
+    return false;
+  }
+  return true;
+}
+
+// Removes the copies this manager wrote, each only while its name still stands for the
+// regular file that was written; whatever else is in "temp" stays, and so does the
+// directory then.
+void CPackManager::Extracted::RemoveCopies() {
+  if (dir >= 0) {
+    for (const auto& [name, copy] : copies) {
+      struct stat st;
+      if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+          st.st_dev == copy.device && st.st_ino == copy.inode) {
+        ::unlinkat(dir, name.c_str(), 0);
+      }
+    }
+    ::unlinkat(parent, kTempDir, AT_REMOVEDIR);
+  }
+  copies.clear();
+  CloseHandles();
+}
+
 bool CPackManager::Init() {
-  ::mkdir(kTempDir, 0777);  // an existing directory is fine
+  if (!extracted_) extracted_ = new (std::nothrow) Extracted;
+  if (extracted_) extracted_->OpenTemp();
   return true;
 }
 
 bool CPackManager::Shutdown() {
   for (int slot = 0; slot < kPackSlots; ++slot) ClosePack(slot);
-  // Only the copies this manager wrote are removed; anything else in "temp" stays, and
-  // so does the directory then.
   if (extracted_) {
-    for (const std::string& name : extracted_->names) {
-      std::remove((kTempPrefix + name).c_str());
-    }
+    extracted_->RemoveCopies();
     delete extracted_;
     extracted_ = nullptr;
   }
-  ::rmdir(kTempDir);
   return true;
 }
 
@@ -150,13 +278,8 @@ bool CPackManager::OpenPack(int slot, const char* fileName) {
   if (!entry) return false;
   entry->slot = slot;
   packs[slot] = entry;
-  entry->file = fileName ? std::fopen(fileName, "rb") : nullptr;
-  // A directory opens as a stream here but is no pack.
-  struct stat st;
-  if (entry->file && (fstat(fileno(entry->file), &st) != 0 || S_ISDIR(st.st_mode))) {
-    std::fclose(entry->file);
-    entry->file = nullptr;
-  }
+  // Only a regular file can be a pack: a directory, a FIFO or a device is not opened.
+  entry->file = platform::OpenRegularFile(fileName);
   if (!entry->file) {
     ClosePack(slot);
     return false;
@@ -177,19 +300,31 @@ bool CPackManager::ExtractFile(char* fileName) {
   // "temp/" and the name must fit in 259 characters.
   if (!IsBareName(fileName) || sizeof(kTempPrefix) - 1 + length >= kPathSize) return false;
 
+  std::unique_ptr<PackScanner> scanner;
   for (CPackEntry* pack : packs) {
+    if (!pack || !pack->file) continue;
+    const int fd = fileno(pack->file);
+    if (fd < 0) continue;
+    if (!scanner) scanner.reset(new (std::nothrow) PackScanner(fd));
+    if (!scanner) return false;
+    scanner->Reset(fd);
+    off_t offset;
     std::uint32_t size;
-    if (!pack || !pack->file || !FindMember(pack->file, fileName, length, &size)) continue;
+    if (!FindMember(scanner.get(), fileName, length, &offset, &size)) continue;
 
     char path[kPathSize];
     std::snprintf(path, sizeof(path), "%s%s", kTempPrefix, fileName);
     std::memcpy(fileName, path, std::strlen(path) + 1);
-    if (!CopyOut(pack->file, size, path)) return false;
+    // Without a checked "temp" (no Init, or no safe directory) nothing is written.
+    if (!extracted_ || extracted_->dir < 0) return false;
+    const int dir = extracted_->dir;
+    const char* name = path + sizeof(kTempPrefix) - 1;
+    struct stat st;
+    if (!CopyOut(fd, offset, size, dir, name, &st)) return false;
     try {
-      if (!extracted_) extracted_ = new Extracted;
-      extracted_->names.insert(path + sizeof(kTempPrefix) - 1);
+      extracted_->copies[name] = {st.st_dev, st.st_ino};
     } catch (...) {
-      std::remove(path);  // a copy Shutdown would not know of
+      ::unlinkat(dir, name, 0);  // a copy Shutdown would not know of
       return false;
     }
     return true;

@@ -16,8 +16,10 @@ struct DecodedImage {
 
 namespace image_files {
 
-// Reads and decodes the file. The header's size is checked before anything is decoded
-// (sides up to 32768, at most 2^26 pixels, an uncompressed bitmap's rows in the file).
+// Reads and decodes the file, which must be a regular file. The header's size is
+// checked before anything is decoded (sides up to 32768, at most 2^26 pixels, an
+// uncompressed bitmap's rows in the file, a compressed picture at most 1024 pixels a
+// byte of its file or 2^20 pixels, a PNG's chunks inside the file up to its end chunk).
 // False when the file cannot be read, is no BMP or PNG, or fails those checks.
 bool Decode(const char* path, DecodedImage* image);
 

@@ -2,6 +2,7 @@
 // The engine's text font and its two layouts: word-wrapped text in a rectangle, and
 // one line placed by its top centre. Glyphs are anti-aliased and blended in the colour
 // over what the canvas holds; the background stays as it is.
+#include <cstddef>
 #include <memory>
 
 #include "Canvas.h"
@@ -34,6 +35,9 @@ class Font {
   int LineHeight() const;
   // The path of the face file in use (for the log and tests).
   const char* FacePath() const;
+  // What the caches of rendered lines and measured widths hold, in bytes: at most
+  // 9 MiB (8 MiB of lines, 1 MiB of widths).
+  size_t CachedBytes() const;
 
  private:
   Font();

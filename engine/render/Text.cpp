@@ -1,7 +1,12 @@
 // The engine's text: word-wrapped text in a rectangle and one line placed by its top
 // centre, with the lines and widths drawn every frame cached. The glyphs come from the
-// platform (platform/Glyphs.h).
+// platform (platform/Glyphs.h). Limits: the rendered lines kept hold at most 8 MiB and
+// the measured widths 1 MiB (each cache is emptied when the next entry would pass its
+// figure); a line of more than 256 characters is measured by the sum of its
+// characters' advances (no kerning) and only the characters that can reach the clip
+// rectangle are rendered, so its cost follows what can be seen, not its length.
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <string>
 #include <string_view>
@@ -16,8 +21,10 @@ namespace Vorn2DEngine::platform {
 
 namespace {
 
-constexpr size_t kCachedLines = 512;
-constexpr size_t kCachedWidths = 4096;
+constexpr size_t kLineCacheBytes = 8u << 20;   // rendered lines: coverage and text
+constexpr size_t kWidthCacheBytes = 1u << 20;  // measured widths: text
+constexpr size_t kEntryBytes = 64;             // an entry's own memory in its cache, roughly
+constexpr size_t kExactChars = 256;            // longer lines: advances summed, visible part rendered
 
 // A line of text as coverage: one byte per pixel.
 struct RenderedLine {
@@ -34,18 +41,40 @@ struct FontFace {
   // pieces up here, through a key buffer that keeps its memory from call to call.
   std::unordered_map<std::string, RenderedLine> cache;
   std::unordered_map<std::string, int> widths;
+  size_t cacheBytes = 0, widthBytes = 0;
   std::string key;
+  int advances[256];  // of each character alone; -1 until measured
 
+  FontFace() { std::fill(std::begin(advances), std::end(advances), -1); }
   ~FontFace() { glyphs::Close(glyphs); }
+
+  int Advance(char c) {
+    int& a = advances[static_cast<unsigned char>(c)];
+    if (a < 0) {
+      const char one[2] = {c, '\0'};
+      a = c ? std::max(glyphs::Width(glyphs, one), 0) : 0;
+    }
+    return a;
+  }
 
   int Width(std::string_view text) {
     if (text.empty()) return 0;
+    if (text.size() > kExactChars) {
+      long long sum = 0;
+      for (char c : text) sum += Advance(c);
+      return static_cast<int>(std::min<long long>(sum, 1 << 30));
+    }
     key.assign(text);
     auto it = widths.find(key);
     if (it != widths.end()) return it->second;
     const int w = glyphs::Width(glyphs, key.c_str());
-    if (widths.size() >= kCachedWidths) widths.clear();
+    const size_t cost = key.size() + kEntryBytes;
+    if (widthBytes + cost > kWidthCacheBytes) {
+      widths.clear();
+      widthBytes = 0;
+    }
     widths.emplace(key, w);
+    widthBytes += cost;
     return w;
   }
 
@@ -53,20 +82,42 @@ struct FontFace {
     key.assign(text);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    if (cache.size() >= kCachedLines) cache.clear();
-    RenderedLine& line = cache[key];
-    if (text.empty()) return line;
-    if (!glyphs::Render(glyphs, key.c_str(), &line.width, &line.height, &line.coverage)) {
+    RenderedLine line;
+    if (!text.empty() && !glyphs::Render(glyphs, key.c_str(), &line.width, &line.height, &line.coverage)) {
       line = RenderedLine();
     }
-    return line;
+    const size_t cost = key.size() + kEntryBytes + line.coverage.capacity();
+    if (cacheBytes + cost > kLineCacheBytes) {
+      cache.clear();
+      cacheBytes = 0;
+    }
+    cacheBytes += cost;
+    return cache.emplace(key, std::move(line)).first->second;
   }
 
+  // A long line is cut to the characters that can reach the clip rectangle (with a
+  // margin for overhangs); the cut is placed by the advances before it.
   void Draw(Canvas& canvas, std::string_view text, int x, int y, ColourRef colour, const Rect& clip) {
+    if (text.size() > kExactChars) {
+      const long long margin = 2LL * lineHeight + 8;
+      const long long from = static_cast<long long>(clip.left) - x - margin;
+      const long long to = static_cast<long long>(clip.right) - x + margin;
+      size_t first = 0;
+      long long at = 0;
+      while (first < text.size() && at + Advance(text[first]) < from) at += Advance(text[first++]);
+      const long long start = at;
+      size_t last = first;
+      while (last < text.size() && at <= to) at += Advance(text[last++]);
+      if (first == last) return;
+      text = text.substr(first, last - first);
+      x = static_cast<int>(x + start);
+    }
     const RenderedLine& line = Render(text);
     if (line.coverage.empty()) return;
     canvas.BlendMask(line.coverage.data(), line.width, line.width, line.height, x, y, colour, clip);
   }
+
+  size_t CachedBytes() const { return cacheBytes + widthBytes; }
 };
 
 Font::Font() = default;
@@ -91,6 +142,7 @@ int Font::LineWidth(const char* text, int length) {
 }
 int Font::LineHeight() const { return face_->lineHeight; }
 const char* Font::FacePath() const { return glyphs::Path(face_->glyphs); }
+size_t Font::CachedBytes() const { return face_->CachedBytes(); }
 
 void Font::DrawWrapped(Canvas& canvas, const char* text, const Rect& layout, bool centred, ColourRef colour) {
   if (!text) return;

@@ -7,12 +7,13 @@
 #include <new>
 
 #include "../platform/Faults.h"
+#include "../platform/RegularFile.h"
 
 namespace Vorn2DEngine::platform {
 
 RiffFile* RiffFile::OpenFile(const char* name) {
   if (!name) return nullptr;
-  std::FILE* f = std::fopen(name, "rb");
+  std::FILE* f = OpenRegularFile(name);
   if (!f) return nullptr;
   long size = -1;
   if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -99,11 +100,27 @@ bool RiffFile::FindChunk(Chunk* chunk, const Chunk& parent, uint32_t id) {
   }
 }
 
+// Whether a chunk header can start at `offset`: an identifier of printable ASCII and a
+// size that fits in the file.
+bool RiffFile::HeaderAt(uint64_t offset) {
+  uint8_t id[4];
+  uint32_t size = 0;
+  if (offset + 8 > size_ || !Seek(offset) || Read(id, 4) != 4 || !ReadUint32(&size)) return false;
+  for (uint8_t c : id) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return offset + 8 + size <= size_;
+}
+
 bool RiffFile::Ascend(const Chunk& chunk) {
-  const uint64_t end = static_cast<uint64_t>(chunk.dataOffset) + chunk.size + (chunk.size & 1u);
-  // A missing pad byte after the last chunk of a file is tolerated.
-  if (end == size_ + 1 && (chunk.size & 1u)) return Seek(size_);
-  return Seek(end);
+  const uint64_t unpadded = static_cast<uint64_t>(chunk.dataOffset) + chunk.size;
+  // A missing pad after the last chunk of a file is tolerated.
+  if ((chunk.size & 1u) == 0 || unpadded >= size_) return Seek(unpadded);
+  // A chunk of odd size is followed by a pad byte. Many writers leave it out: the next
+  // chunk then starts right after the data, which shows as a chunk header there and
+  // none one byte later.
+  if (unpadded + 1 < size_ && !HeaderAt(unpadded + 1) && HeaderAt(unpadded)) return Seek(unpadded);
+  return Seek(unpadded + 1);
 }
 
 }  // namespace Vorn2DEngine::platform

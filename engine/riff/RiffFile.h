@@ -42,8 +42,9 @@ class RiffFile {
   // Searches the chunks from the current position to the end of `parent` (or of the
   // file, whichever comes first) for the first one called `id`, and descends into it.
   bool FindChunk(Chunk* chunk, const Chunk& parent, uint32_t id);
-  // Moves to just after the chunk (and its pad byte when its size is odd). False when
-  // the chunk runs past the end of the file.
+  // Moves to just after the chunk (and its pad byte when its size is odd, unless the
+  // next chunk's identifier shows that the writer left the pad out). False when the
+  // chunk runs past the end of the file.
   bool Ascend(const Chunk& chunk);
   // Moves to the given offset from the start of the file; false past its end.
   bool Seek(uint64_t offset);
@@ -61,6 +62,7 @@ class RiffFile {
  private:
   RiffFile() = default;
   bool ReadUint32(uint32_t* value);
+  bool HeaderAt(uint64_t offset);
 
   std::FILE* stream_ = nullptr;
   const uint8_t* memory_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "../core/CConsole.h"
 #include "../core/internal/RootAccess.h"
+#include "../platform/RegularFile.h"
 #include "internal/ScriptLibraries.h"
 
 namespace Vorn2DEngine {
@@ -65,9 +66,14 @@ const char* ReadChunk(lua_State*, void* data, size_t* size) {
 enum { kRefused = -1 };
 int LoadFile(lua_State* L, const char* fileName, FileReader& r) {
   r.extraLine = false;
-  r.file = std::fopen(fileName, "r");
+  r.file = platform::OpenRegularFile(fileName);
   if (!r.file) {
-    lua_pushfstring(L, "cannot open %s: %s", fileName, std::strerror(errno));
+    // A directory gives Lua's own message for it; a FIFO or a device is not waited for.
+    if (errno == EISDIR) {
+      lua_pushfstring(L, "cannot read %s: %s", fileName, std::strerror(errno));
+    } else {
+      lua_pushfstring(L, "cannot open %s: %s", fileName, errno == EINVAL ? "not a regular file" : std::strerror(errno));
+    }
     return LUA_ERRFILE;
   }
   int c = std::getc(r.file);

@@ -46,11 +46,17 @@ class CMusicStream {
   bool Load(platform::AudioDevice* device, std::FILE* file);
 
  private:
+  struct Converter;  // turns a later link of a chained stream into the stream's format
+  // Decodes up to `bytes` bytes of the stream's format into `out`; what ov_read gives
+  // (0 at the end, below 0 on a decoding error) when nothing was decoded.
+  long Decode(uint8_t* out, uint32_t bytes);
   // Decodes into `region` until it is full, the stream ends or decoding fails; what is
   // not decoded is silence. `offset` is the region's place in the buffer.
   void Fill(uint8_t* region, uint32_t bytes, uint32_t offset);
   int EndHalf() const { return endOffset >= kHalfBytes ? 1 : 0; }
   void NoteCursorHalf(int half);
+
+  Converter* converter_;  // made when a link of another format is first met
 };
 
 }  // namespace Vorn2DEngine

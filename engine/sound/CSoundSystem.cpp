@@ -12,6 +12,7 @@
 #include "../core/internal/SlotTable.h"
 #include "../packs/internal/ResourcePath.h"
 #include "../platform/AudioDevice.h"
+#include "../platform/RegularFile.h"
 #include "../platform/SoundBuffer.h"
 #include "CMusicStream.h"
 #include "CSoundBuffer.h"
@@ -88,7 +89,7 @@ bool LoadWave(platform::AudioDevice* device, CSoundBuffer& sound, const char* pa
 }
 
 bool LoadStream(platform::AudioDevice* device, CMusicStream& stream, const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
+  std::FILE* f = platform::OpenRegularFile(path);
   return f && stream.Load(device, f);
 }
 

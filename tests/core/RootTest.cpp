@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,60 @@ TEST_F(RootTest, AWindowThatCannotBeCreatedLeavesOnlyTheLog) {
   EXPECT_TRUE(root->Shutdown());
   EXPECT_EQ(g_trace, (std::vector<std::string>{"close logManager", "delete logManager"}));
   EXPECT_EQ(root->logManager, nullptr);
+}
+
+namespace {
+// The descriptors this process holds open.
+int OpenFiles() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.path().filename() != ".";
+  return n;
+}
+const std::vector<std::string> kShutdownSteps = {
+    "deinit console",      "deinit videoSystem",   "deinit scriptHost",    "deinit worldManager",
+    "deinit guiManager",   "deinit networkManager", "deinit inputSystem",  "deinit soundSystem",
+    "deinit graphicSystem", "close logManager",    "shutdown packManager", "delete packManager",
+    "delete console",      "delete videoSystem",   "delete scriptHost",    "delete worldManager",
+    "delete guiManager",   "delete networkManager", "delete inputSystem",  "delete soundSystem",
+    "delete graphicSystem", "delete logManager"};
+}  // namespace
+
+// A second Init releases the whole first engine in the shutdown order, and its window,
+// before it makes the new one; after a failed Init, the first log manager.
+TEST_F(RootTest, ASecondInitReleasesTheFirstEngineFirst) {
+  const int filesBefore = OpenFiles();
+  const struct {
+    const char* what;
+    bool firstFails;
+    std::vector<std::string> released;
+  } cases[] = {
+      {"after an Init", false, [] {
+         std::vector<std::string> steps = kShutdownSteps;
+         steps.push_back("destroy window");
+         return steps;
+       }()},
+      {"after a failed Init", true, {"close logManager", "delete logManager"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.firstFails) platform::ArmFault("Window.Create", 1);
+    EXPECT_EQ(root->Init("first.log", 320, 240, 32), !c.firstFails);
+    internal::SetLifecycleHook(TraceStep);
+    g_trace.clear();
+    ASSERT_TRUE(root->Init("second.log", 320, 240, 32));
+    internal::SetLifecycleHook(nullptr);
+    ASSERT_GE(g_trace.size(), c.released.size());
+    EXPECT_EQ(std::vector<std::string>(g_trace.begin(), g_trace.begin() + static_cast<long>(c.released.size())),
+              c.released);
+    EXPECT_EQ(g_trace[c.released.size()], "create logManager");
+    EXPECT_NE(root->window, nullptr);
+    EXPECT_NE(root->packManager, nullptr);
+    // What the engine holds is one engine's worth: released, it leaves no file open.
+    root->Shutdown();
+    delete static_cast<platform::Window*>(root->window);
+    root->window = nullptr;
+    EXPECT_EQ(OpenFiles(), filesBefore);
+  }
 }
 
 // The library's own cause of a failed window creation goes to standard error beside

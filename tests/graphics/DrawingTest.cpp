@@ -258,6 +258,48 @@ TEST(Font, IsFoundThroughTheFontConfigurationWithASansFallback) {
   EXPECT_LE(font->LineHeight(), 30);
 }
 
+// The memory text keeps is bounded in bytes, whatever lines are drawn: many long
+// different lines, and one line of a mebibyte, of which only what can be seen is
+// rendered (and kept).
+TEST_F(GraphicsTest, TextKeepsABoundedMemoryAndALongLineCostsWhatCanBeSeen) {
+  Start();
+  constexpr long long kBound = 9LL << 20;  // the caches' figure: 8 MiB of lines, 1 MiB of widths
+  const long long before = vorn_test::LiveHeapBytes();
+  std::string line(300, 'x');
+  for (int i = 0; i < 600; ++i) {
+    std::snprintf(line.data() + 146, 8, "%07d", i);  // in the middle, where it can be seen
+    line[153] = ' ';
+    ASSERT_TRUE(gs->DrawTextInBox(line.c_str(), 400, 100, 0, 0, 0x00FFFFFF, -1));
+  }
+  EXPECT_LE(vorn_test::LiveHeapBytes() - before, kBound + (1 << 20));
+
+  std::string huge;
+  while (huge.size() < (1u << 20)) huge += "Hollow mark text ";
+  gs->Clear(0, -1);
+  ASSERT_TRUE(gs->DrawTextInBox(huge.c_str(), 400, 300, 0, 0, 0x00FFFFFF, -1));
+  EXPECT_LE(vorn_test::LiveHeapBytes() - before, kBound + (1 << 20));
+  // It is drawn across the whole width of the screen.
+  for (int x0 : {0, 390, 780}) {
+    int lit = 0;
+    for (int x = x0; x < x0 + 20; ++x) {
+      for (int y = 280; y < 330; ++y) lit += Pixel(x, y) != 0;
+    }
+    EXPECT_GT(lit, 0) << "columns from " << x0;
+  }
+  // Drawn again, the same pixels.
+  auto screen = [&] {
+    std::vector<uint32_t> pixels;
+    for (int y = 280; y < 330; ++y) {
+      for (int x = 0; x < 800; ++x) pixels.push_back(Pixel(x, y));
+    }
+    return pixels;
+  };
+  const std::vector<uint32_t> first = screen();
+  gs->Clear(0, -1);
+  ASSERT_TRUE(gs->DrawTextInBox(huge.c_str(), 400, 300, 0, 0, 0x00FFFFFF, -1));
+  EXPECT_EQ(screen(), first);
+}
+
 // --- frames -----------------------------------------------------------------------------
 
 // A frame drawn again allocates nothing: every call of a game's frame loop runs here.

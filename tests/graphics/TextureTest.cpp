@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "GraphicsTest.h"
@@ -216,6 +218,10 @@ TEST_F(TextureTest, NotABitmapOrADamagedOneIsRefused) {
     EXPECT_EQ(Load(3, "bad.bmp", 8, 8), nullptr) << c.name;
     EXPECT_EQ(Log().back(), "Failed to load texture: BAD.BMP") << c.name;
   }
+  // A FIFO is not waited on, however good the bitmap it would give.
+  vorn_test::FifoFile fifo("fifo.bmp", good);
+  EXPECT_EQ(Load(3, "fifo.bmp", 8, 8), nullptr);
+  EXPECT_EQ(Log().back(), "Failed to load texture: FIFO.BMP");
 }
 
 // A header declaring more rows than the file holds is refused before the decoder is
@@ -241,6 +247,71 @@ TEST(ImageLoader, RowsBeyondTheFileAreRefusedBeforeDecoding) {
     ASSERT_TRUE(vorn_test::WriteBmp("whole.bmp", Primaries(2, 2), c.options));
     EXPECT_NE(std::unique_ptr<platform::Bitmap>(platform::ImageLoader::Load("whole.bmp", 4, 4)), nullptr)
         << c.name;
+  }
+}
+
+// A compressed picture may declare at most 1024 pixels a byte of its file (or 2^20
+// pixels), and a PNG's chunks must lie inside it: a tiny file declaring a huge picture
+// or chunk is refused before the decoder is asked, so it costs neither the memory nor
+// the time. Real pictures that compress well load.
+TEST(ImageLoader, ACompressedPictureMustFitItsFile) {
+  // 8192 x 8192 pixels of 8 bits, run-length coded, a palette of two colours, one run
+  // and the end of the bitmap: 68 bytes.
+  const auto le32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+  };
+  const std::string hostileRle = "BM" + le32(68) + le32(0) + le32(62) + le32(40) + le32(8192) + le32(8192) +
+                                 std::string("\x01\x00\x08\x00", 4) + le32(1) + le32(6) + le32(2835) + le32(2835) +
+                                 le32(2) + le32(0) + le32(0x00336699) + le32(0x00FFFFFF) +
+                                 std::string("\x04\x00\x00\x00\x00\x01", 6);
+  ASSERT_EQ(hostileRle.size(), 68u);
+  const auto blank = [](int, int) { return 0x00336699u; };
+  const struct {
+    const char* what;
+    std::function<bool(const std::string&)> write;
+    bool loads;
+  } cases[] = {
+      {"run-length bitmap of 8192 x 8192 in 68 bytes", [&](const std::string& p) { return vorn_test::WriteFile(p, hostileRle); },
+       false},
+      {"PNG of 8192 x 8192 in 45 bytes", [](const std::string& p) { return vorn_test::WriteFile(p, vorn_test::PngHeaderBytes(8192, 8192)); },
+       false},
+      {"PNG of 1100 x 1000 in 45 bytes", [](const std::string& p) { return vorn_test::WriteFile(p, vorn_test::PngHeaderBytes(1100, 1000)); },
+       false},
+      // Found by fuzzing: the decoder would checksum 1.7 GB of nothing.
+      {"PNG with a chunk running 1.7 GB past its end",
+       [](const std::string& p) {
+         if (!vorn_test::WritePng(p, Primaries(3, 2))) return false;
+         std::string bytes = vorn_test::ReadFile(p);
+         bytes.insert(33, std::string(64, 'j'));  // after IHDR: length 0x6a6a6a6a, type "jjjj"
+         return vorn_test::WriteFile(p, bytes);
+       },
+       false},
+      {"PNG cut before its end chunk",
+       [](const std::string& p) {
+         if (!vorn_test::WritePng(p, Primaries(3, 2))) return false;
+         const std::string bytes = vorn_test::ReadFile(p);
+         return vorn_test::WriteFile(p, bytes.substr(0, bytes.size() - 12));
+       },
+       false},
+      {"one-colour run-length bitmap of 1100 x 1000",
+       [&](const std::string& p) { return vorn_test::WriteBmp(p, vorn_test::MakePicture(1100, 1000, blank), {8, false, true}); },
+       true},
+      {"one-colour PNG of 2048 x 2048",
+       [&](const std::string& p) { return vorn_test::WritePng(p, vorn_test::MakePicture(2048, 2048, blank)); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.write("compressed.img"));
+    SDL_ClearError();
+    std::unique_ptr<platform::Bitmap> bitmap(platform::ImageLoader::Load("compressed.img", 0, 0));
+    EXPECT_EQ(bitmap != nullptr, c.loads);
+    if (!c.loads) {
+      EXPECT_STREQ(SDL_GetError(), "") << "the decoder was asked";
+    }
+    if (bitmap) {
+      EXPECT_EQ(bitmap->Row(bitmap->Height() - 1)[bitmap->Width() - 1], 0x00336699u);
+    }
   }
 }
 

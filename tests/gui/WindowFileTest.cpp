@@ -108,6 +108,9 @@ TEST_F(WindowFileTest, LoadingAddsToTheWindowsThereAndReplacesAnOccupiedSlot) {
 TEST_F(WindowFileTest, AMissingFileChangesNothingAndAnUncreatableOneFails) {
   EXPECT_FALSE(gui->LoadWindows("missing.win"));
   EXPECT_FALSE(gui->LoadWindows(nullptr));
+  // A FIFO is not waited on, however good the windows it would give.
+  vorn_test::FifoFile fifo("fifo.win", Int(1) + Record(10, kLabel, Text("loaded")));
+  EXPECT_FALSE(gui->LoadWindows("fifo.win"));
   EXPECT_EQ(Count(), 2);
   EXPECT_STREQ(gui->windows[3]->text, "OK");
   EXPECT_FALSE(gui->SaveWindows("no-such-dir/x.win"));

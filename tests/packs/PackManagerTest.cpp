@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -161,7 +165,9 @@ TEST_F(PackManagerTest, SlotsRunFromZeroTo511AndHoldOnePackEach) {
 
 TEST_F(PackManagerTest, FilesThatAreNoPackLeaveTheSlotEmpty) {
   fs::create_directory("folder.qpk");
-  for (const char* name : {"missing.qpk", "folder.qpk"}) {
+  // A FIFO is not waited on, whatever it would give: it fails as a missing file does.
+  FifoFile fifo("fifo.qpk", PackBytes({{"a.txt", "a"}}));
+  for (const char* name : {"missing.qpk", "folder.qpk", "fifo.qpk", "/dev/zero"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(packs.OpenPack(5, name));
     EXPECT_FALSE(packs.IsValidPack(5));
@@ -231,11 +237,121 @@ TEST_F(PackManagerTest, EveryCallExtractsAgainAndCopiesOutliveTheirPack) {
 // A copy that cannot be written whole is no success, and nothing half-written stays.
 TEST_F(PackManagerTest, ACopyThatCannotBeWrittenIsRemovedAndReportedAsFailure) {
   Open(0, PackBytes({{"big.bin", PatternBytes(100 * 1024)}}));
-  fs::create_symlink("/dev/full", "temp/BIG.BIN");
+  // Files of this process may not grow beyond 50 KiB while the copy is written.
+  rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const rlimit limit{50 * 1024, before.rlim_max};
+  void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
   const Extraction e = Extract("big.bin");
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, previous);
   EXPECT_FALSE(e.result);
   EXPECT_EQ(e.buffer, "temp/BIG.BIN");
   EXPECT_FALSE(fs::exists(fs::symlink_status("temp/BIG.BIN")));
+}
+
+// What stands at a copy's name beforehand is replaced only when it is a plain file of
+// the user's own: nothing outside "temp" is ever written or removed through it.
+TEST_F(PackManagerTest, ACopyIsNeverWrittenThroughWhatStandsAtItsName) {
+  Open(0, PackBytes({{"wall.bmp", "member bytes"}}));
+  const struct {
+    const char* what;
+    std::function<void()> place;
+    bool extracted;
+  } cases[] = {
+      {"a symbolic link to a file outside", [] { fs::create_symlink("../outside.txt", "temp/WALL.BMP"); }, false},
+      {"a dangling symbolic link", [] { fs::create_symlink("../created.txt", "temp/WALL.BMP"); }, false},
+      {"a hard link to a file outside", [] { fs::create_hard_link("outside.txt", "temp/WALL.BMP"); }, false},
+      {"a directory", [] { fs::create_directory("temp/WALL.BMP"); }, false},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("temp/WALL.BMP", 0600), 0); }, false},
+      {"a copy left by an earlier run", [] { ASSERT_TRUE(WriteFile("temp/WALL.BMP", "stale")); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFile("outside.txt", "precious"));
+    c.place();
+    EXPECT_EQ(Extract("wall.bmp").result, c.extracted);
+    EXPECT_EQ(ReadFile("outside.txt"), "precious");
+    EXPECT_FALSE(fs::exists("created.txt"));
+    if (c.extracted) {
+      EXPECT_EQ(ReadFile("temp/WALL.BMP"), "member bytes");
+      EXPECT_EQ(fs::status("temp/WALL.BMP").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // Shutdown removes only what it wrote.
+    packs.Shutdown();
+    EXPECT_EQ(fs::exists(fs::symlink_status("temp/WALL.BMP")), !c.extracted);
+    EXPECT_EQ(ReadFile("outside.txt"), "precious");
+    fs::remove_all("temp");
+    fs::remove("outside.txt");
+    ASSERT_TRUE(packs.Init());
+    Open(0, PackBytes({{"wall.bmp", "member bytes"}}));
+  }
+}
+
+// "temp" must be a real directory of the user's own; it is made closed to others, and
+// one left behind (by a killed run, or open to everyone) is taken again, closed.
+TEST_F(PackManagerTest, TheTempDirectoryIsARealDirectoryOfTheUsersOwn) {
+  const struct {
+    const char* what;
+    std::function<void()> place;
+    bool extracted;
+  } cases[] = {
+      {"nothing", [] {}, true},
+      {"a directory left open to everyone",
+       [] {
+         fs::create_directory("temp");
+         fs::permissions("temp", fs::perms::all);
+         ASSERT_TRUE(WriteFile("temp/WALL.BMP", "stale"));
+       },
+       true},
+      {"a symbolic link to another directory", [] { fs::create_directory_symlink("elsewhere", "temp"); }, false},
+      {"a regular file", [] { ASSERT_TRUE(WriteFile("temp", "not a directory")); }, false},
+      {"a directory of another user",
+       [] {
+         fs::create_directory("temp");
+         ASSERT_EQ(chown("temp", geteuid() == 0 ? 65534 : geteuid(), static_cast<gid_t>(-1)), 0);
+       },
+       geteuid() != 0},  // only the superuser can give a directory away
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    packs.Shutdown();
+    fs::remove_all("temp");
+    fs::create_directory("elsewhere");
+    ASSERT_TRUE(WriteFile("elsewhere/WALL.BMP", "precious"));
+    c.place();
+    const mode_t mask = umask(0);
+    EXPECT_TRUE(packs.Init());
+    umask(mask);
+    Open(0, PackBytes({{"wall.bmp", "member bytes"}}));
+    EXPECT_EQ(Extract("wall.bmp").result, c.extracted);
+    if (c.extracted) {
+      EXPECT_EQ(fs::symlink_status("temp").permissions() & fs::perms::all, fs::perms::owner_all);
+      EXPECT_EQ(ReadFile("temp/WALL.BMP"), "member bytes");
+    }
+    packs.Shutdown();
+    EXPECT_EQ(ReadFile("elsewhere/WALL.BMP"), "precious");
+    fs::remove("temp");
+    fs::remove_all("temp");
+    fs::remove_all("elsewhere");
+    ASSERT_TRUE(packs.Init());
+  }
+}
+
+// A copy the game (or anyone) replaced after extraction is not the manager's to remove.
+TEST_F(PackManagerTest, ShutdownLeavesACopyThatWasReplaced) {
+  Open(0, PackBytes({{"a.txt", "a"}, {"b.txt", "b"}}));
+  EXPECT_TRUE(Extract("a.txt").result);
+  EXPECT_TRUE(Extract("b.txt").result);
+  ASSERT_TRUE(WriteFile("temp/new", "the game's own"));
+  fs::rename("temp/new", "temp/A.TXT");
+  fs::remove("temp/B.TXT");
+  fs::create_symlink("../outside.txt", "temp/B.TXT");
+  packs.Shutdown();
+  EXPECT_EQ(Entries("temp"), (std::vector<std::string>{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(ReadFile("temp/A.TXT"), "the game's own");
+  fs::remove_all("temp");
 }
 
 TEST_F(PackManagerTest, ShutdownRemovesExactlyWhatWasExtracted) {

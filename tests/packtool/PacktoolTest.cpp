@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +47,7 @@ ToolRun Packtool(const std::string& dir, const std::string& input, rlim_t fileSi
     dup2(fdIn, 0);
     dup2(fdOut, 1);
     dup2(fdErr, 2);
+    signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of ending the tool
     execl(tool.c_str(), "packtool", static_cast<char*>(nullptr));
     _exit(121);
   }
@@ -56,6 +60,13 @@ std::vector<PackMember> Members(const std::string& packFile) {
   std::vector<PackMember> members;
   EXPECT_TRUE(ParsePack(ReadFile(packFile), &members));
   return members;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<std::string> Names(const std::vector<PackMember>& members) {
@@ -167,13 +178,71 @@ TEST_F(PacktoolTest, OnlyThePatternsFirst259CharactersAreUsed) {
   EXPECT_EQ(run.out, "a.bin\n");
 }
 
+// A pack that cannot be written whole is an error, and the earlier pack stays as it was.
 TEST_F(PacktoolTest, APackThatCannotBeWrittenIsAnError) {
   Put("a.txt", PatternBytes(100 * 1024));
-  fs::create_symlink("/dev/full", dir / "kel.qpk");
-  const ToolRun run = Packtool(dir.path(), "*.txt");
+  Put("kel.qpk", "an earlier pack");
+  const ToolRun run = Packtool(dir.path(), "*.txt", 50 * 1024);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("kel.qpk"), std::string::npos);
   EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadFile(Pack()), "an earlier pack");
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"a.txt", "kel.qpk"}));
+}
+
+// Whatever link stands at "kel.qpk" is replaced by the new pack; nothing is written
+// through it, also when nothing is packed.
+TEST_F(PacktoolTest, NothingIsWrittenThroughALinkAtThePacksName) {
+  ScratchDir outside{"outside"};
+  const struct {
+    const char* what;
+    bool hard;
+    const char* pattern;
+  } cases[] = {
+      {"symbolic link, files packed", false, "*.txt"},
+      {"symbolic link, nothing matches", false, "*.xyz"},
+      {"hard link, files packed", true, "*.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.path());
+    fs::create_directories(dir.path());
+    Put("a.txt", "a");
+    ASSERT_TRUE(WriteFile(outside / "precious", "precious"));
+    if (c.hard) {
+      fs::create_hard_link(outside / "precious", Pack());
+    } else {
+      fs::create_symlink(fs::absolute(outside / "precious"), Pack());
+    }
+    const ToolRun run = Packtool(dir.path(), c.pattern);
+    EXPECT_EQ(ReadFile(outside / "precious"), "precious");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Pack())));
+    const bool packed = std::string(c.pattern) == "*.txt";
+    EXPECT_EQ(run.status, packed ? 0 : 255);
+    EXPECT_EQ(ReadFile(Pack()), packed ? PackBytes({{"a.txt", "a"}}) : "");
+  }
+}
+
+// What matches but is not packed is named on standard error: entries that are no
+// regular file or cannot be read, and names the engine could never extract.
+TEST_F(PacktoolTest, SkippedFilesAreReportedOnStandardError) {
+  Put("a.txt", "a");
+  Put(std::string(251, 'l') + ".txt", "one too long");  // "temp/" and the name must fit in 259
+  Put(std::string(250, 'k') + ".txt", "fits");
+  Put("back\\slash.txt", "a name the engine reads as a path");
+  Put("c:drive.txt", "a name the engine reads as a drive");
+  fs::create_directory(dir / "folder.txt");
+  fs::create_symlink("nowhere", dir / "dangling.txt");
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  const ToolRun run = Packtool(dir.path(), "*.txt");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "a.txt\n" + std::string(250, 'k') + ".txt\n");
+  for (const std::string& name : {std::string(251, 'l') + ".txt", std::string("back\\slash.txt"),
+                                  std::string("c:drive.txt"), std::string("folder.txt"), std::string("dangling.txt"),
+                                  std::string("fifo.txt")}) {
+    EXPECT_NE(run.err.find("packtool: " + name + " skipped ("), std::string::npos) << name << "\n" << run.err;
+  }
+  EXPECT_EQ(Names(Members(Pack())), (std::vector<std::string>{"a.txt", std::string(250, 'k') + ".txt"}));
 }
 
 TEST_F(PacktoolTest, ItsPacksServeTheEngine) {

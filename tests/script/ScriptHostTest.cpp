@@ -58,6 +58,8 @@ TEST_F(ScriptHostTest, ErrorsOfFilesGoToTheConsole) {
   ASSERT_TRUE(WriteFile("runtime.lua", "local a = 1\nnothing()\nCLogManager.Log('never')\n"));
   ASSERT_TRUE(WriteFile("shebang.lua", "#!/usr/bin/lua\nnothing()\n"));
   std::filesystem::create_directory("folder.lua");
+  // A FIFO is not waited on, whatever script it would give.
+  FifoFile fifo("fifo.lua", "CLogManager.Log('never')\n");
   const struct {
     const char* file;
     const char* line;
@@ -73,6 +75,7 @@ TEST_F(ScriptHostTest, ErrorsOfFilesGoToTheConsole) {
     SCOPED_TRACE(c.file);
     for (int i = 0; i < 3; ++i) ExpectOneError([&] { EXPECT_TRUE(host->DoFile(c.file)); }, c.line);
   }
+  ExpectOneError([&] { EXPECT_TRUE(host->DoFile("fifo.lua")); }, "Error: cannot open fifo.lua: not a regular file");
 }
 
 TEST_F(ScriptHostTest, ErrorsOfTextGoToTheConsole) {

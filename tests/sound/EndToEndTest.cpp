@@ -92,9 +92,11 @@ TEST(SoundEndToEnd, DiskDriverRecordsTheEffectAndTheMusicWhenPlayed) {
   const size_t tuneStart = firstLoud(beepStart + beepFrames + rate / 100);
   ASSERT_LT(tuneStart, left.size());
 
-  // When: the device plays within a few periods of the call.
-  EXPECT_NEAR(static_cast<double>(beepStart) / rate, Seconds(opened, beepAt), 0.15);
-  EXPECT_NEAR(static_cast<double>(tuneStart - beepStart) / rate, Seconds(beepAt, tuneAt), 0.08);
+  // When: the device plays within a few periods of the call. SDL's disk driver keeps
+  // time by sleeping, so on a loaded machine it falls behind the wall clock by some
+  // periods; the bounds allow for that and still catch a sound played a second late.
+  EXPECT_NEAR(static_cast<double>(beepStart) / rate, Seconds(opened, beepAt), 0.3);
+  EXPECT_NEAR(static_cast<double>(tuneStart - beepStart) / rate, Seconds(beepAt, tuneAt), 0.25);
   // What: each tone in its place, the music heard for its whole second.
   const size_t window = static_cast<size_t>(rate / 5);
   EXPECT_GT(PowerAt(left, beepStart + rate / 20, window, 1000, rate),

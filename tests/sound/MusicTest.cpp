@@ -65,12 +65,14 @@ TEST_F(Music, LoadingChecksTheSlotTheFileAndThePlatform) {
   WriteOgg("three.ogg", 20000, 440.0, 0.5f, 3);
   ASSERT_TRUE(vorn_test::WriteFile("sound.wav", vorn_test::WavFile(vorn_test::WavLayout{}, std::string(100, '\0'))));
   ASSERT_TRUE(sound->LoadMusic(0, Name("tone.ogg")));
+  // A FIFO is not waited on, however good what it would give.
+  vorn_test::FifoFile fifo("fifo.ogg", vorn_test::ReadFile("tone.ogg"));
   for (int slot : {-1, 512, 0}) EXPECT_FALSE(sound->LoadMusic(slot, Name("tone.ogg"))) << slot;
   struct Case {
     const char* file;
     const char* fault;
   };
-  for (const Case& c : {Case{"missing.ogg", nullptr}, Case{"sound.wav", nullptr}, Case{"three.ogg", nullptr},
+  for (const Case& c : {Case{"missing.ogg", nullptr}, Case{"fifo.ogg", nullptr}, Case{"sound.wav", nullptr}, Case{"three.ogg", nullptr},
                         Case{"tone.ogg", "SoundBuffer.Create"}, Case{"tone.ogg", "SoundBuffer.Lock"},
                         Case{"tone.ogg", "SoundBuffer.Unlock"}}) {
     if (c.fault) ArmFault(c.fault, 1);
@@ -138,6 +140,52 @@ INSTANTIATE_TEST_SUITE_P(Lengths, MusicToTheEnd,
                          [](const ::testing::TestParamInfo<Track>& i) {
                            return std::to_string(i.param.frames) + (i.param.loop ? "_loop" : "");
                          });
+
+// Zero crossings of the left channel in heard[from, to) frames, a measure of pitch.
+int Crossings(const std::vector<int16_t>& heard, size_t from, size_t to) {
+  int n = 0;
+  for (size_t i = from + 1; i < to; ++i) n += (heard[2 * (i - 1)] < 0) != (heard[2 * i] < 0);
+  return n;
+}
+
+// A chained file whose later link has another rate or channel count: that link is
+// heard in the stream's format, at its own pitch and for its own length.
+TEST_F(Music, ALaterLinkOfAnotherFormatIsConverted) {
+  const struct {
+    const char* what;
+    int firstChannels, laterChannels, laterRate;
+  } cases[] = {
+      {"stereo, then mono at half the rate", 2, 1, 22050},
+      {"mono, then stereo", 1, 2, 44100},
+      {"stereo, then stereo at 48 kHz", 2, 2, 48000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // vorbisfile skips a first link shorter than about two seconds in a chained file.
+    const long firstFrames = 132300, laterFrames = 20000;
+    const std::string chained =
+        vorn_test::EncodeOgg(vorn_test::SineSamples(440.0, 44100, firstFrames, c.firstChannels, 0.5f), c.firstChannels,
+                             44100, 1) +
+        vorn_test::EncodeOgg(vorn_test::SineSamples(440.0, c.laterRate, laterFrames, c.laterChannels, 0.5f),
+                             c.laterChannels, c.laterRate, 2);
+    ASSERT_TRUE(vorn_test::WriteFile("chained.ogg", chained));
+    timed.clear();
+    ASSERT_TRUE(sound->LoadMusic(4, Name("chained.ogg")));
+    ASSERT_TRUE(sound->PlayMusic(4, false));
+    const size_t laterHeard = static_cast<size_t>(laterFrames) * 44100 / static_cast<size_t>(c.laterRate);
+    const size_t total = static_cast<size_t>(firstFrames) + laterHeard;
+    const std::vector<int16_t> heard = Run(total + 2 * kHalfFrames);
+    ASSERT_EQ(timed.size(), 2u);
+    EXPECT_EQ(timed[1].event, (Event{32, 4, 0}));
+    const size_t end = timed[1].at - (timed[0].at - 735);  // MusicStarted comes with the first update
+    EXPECT_GE(end + 8, total);
+    EXPECT_LT(end, total + 735 + 8);
+    // 440 Hz: two crossings per period, in the later link as in the first.
+    const double expected = 2 * 440.0 * static_cast<double>(laterHeard - 2000) / 44100;
+    EXPECT_NEAR(Crossings(heard, firstFrames + 1000, total - 1000), expected, expected * 0.02);
+    EXPECT_TRUE(sound->DeleteMusic(4));
+  }
+}
 
 TEST_F(Music, EachHalfSwitchRefillsTheHalfJustLeft) {
   WriteOgg("long.ogg", 5 * kHalfFrames);

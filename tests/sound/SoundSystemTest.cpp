@@ -60,6 +60,54 @@ TEST_F(SoundEffects, SlotLimitsAndCounts) {
   EXPECT_TRUE(TakeEvents().empty());
 }
 
+// Files as many tools write them: PCM in the extensible format record, odd chunks
+// without their pad bytes. Each plays its samples.
+TEST_F(SoundEffects, RealWorldWavFilesPlay) {
+  auto extensible = [](uint16_t channels, uint16_t bits, uint16_t validBits) {
+    vorn_test::WavLayout l;
+    l.formatTag = 0xFFFE;
+    l.channels = channels;
+    l.rate = 44100;
+    l.bits = bits;
+    l.extra = vorn_test::ExtensibleExtra(validBits, channels == 1 ? 4 : 3, 1);
+    return l;
+  };
+  vorn_test::WavLayout unpadded;
+  unpadded.rate = 44100;
+  unpadded.padOddChunks = false;
+  unpadded.before = {{"LIST", "INFO" + vorn_test::RiffChunk("INAM", "abc")}, {"junk", "x"}};
+  const struct {
+    const char* what;
+    vorn_test::WavLayout layout;
+    std::string samples;
+    int16_t left, right;  // heard
+  } cases[] = {
+      {"extensible 16-bit stereo", extensible(2, 16, 16), vorn_test::Pcm16({1000, -2000}), 1000, -2000},
+      {"extensible 16-bit mono, 12 valid bits", extensible(1, 16, 12), vorn_test::Pcm16({0x1230}), 0x1230, 0x1230},
+      {"extensible 8-bit mono", extensible(1, 8, 8), vorn_test::Pcm8({0x90}), 0x1000, 0x1000},
+      {"odd chunks without pad bytes", unpadded, vorn_test::Pcm16({3000}), 3000, 3000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string samples;
+    for (int i = 0; i < 200; ++i) samples += c.samples;
+    ASSERT_TRUE(vorn_test::WriteFile("real.wav", vorn_test::WavFile(c.layout, samples)));
+    ASSERT_TRUE(sound->LoadSound(9, Name("real.wav")));
+    ASSERT_TRUE(sound->PlaySound(9, false));
+    const std::vector<int16_t> heard = Render(100);
+    EXPECT_EQ(heard[100], c.left);
+    EXPECT_EQ(heard[101], c.right);
+    EXPECT_TRUE(sound->DeleteSound(9));
+  }
+  // Other sub-formats (here 32-bit floats) and valid bits beyond the container are refused.
+  vorn_test::WavLayout floats = extensible(1, 32, 32);
+  floats.extra = vorn_test::ExtensibleExtra(32, 4, 3);
+  for (const vorn_test::WavLayout& layout : {floats, extensible(1, 16, 17)}) {
+    ASSERT_TRUE(vorn_test::WriteFile("real.wav", vorn_test::WavFile(layout, std::string(800, '\0'))));
+    EXPECT_FALSE(sound->LoadSound(9, Name("real.wav")));
+  }
+}
+
 TEST_F(SoundEffects, FailedLoadsLeaveTheSlotEmpty) {
   vorn_test::WavLayout adpcm;
   adpcm.formatTag = 2;
@@ -71,12 +119,14 @@ TEST_F(SoundEffects, FailedLoadsLeaveTheSlotEmpty) {
   ASSERT_TRUE(vorn_test::WriteFile("adpcm.wav", vorn_test::WavFile(adpcm, std::string(512, '\0'))));
   ASSERT_TRUE(vorn_test::WriteFile("three.wav", vorn_test::WavFile(threeChannels, std::string(600, '\0'))));
   ASSERT_TRUE(vorn_test::WriteFile("empty.wav", vorn_test::WavFile(vorn_test::WavLayout{}, "")));
+  // A FIFO is not waited on, however good what it would give.
+  vorn_test::FifoFile fifo("fifo.wav", vorn_test::WavFile(vorn_test::WavLayout{}, std::string(600, '\0')));
   struct Case {
     const char* file;
     const char* fault;
   };
   for (const Case& c : {Case{"missing.wav", nullptr}, Case{"adpcm.wav", nullptr}, Case{"three.wav", nullptr},
-                        Case{"empty.wav", nullptr}, Case{"short.wav", "SoundBuffer.Create"},
+                        Case{"empty.wav", nullptr}, Case{"fifo.wav", nullptr}, Case{"short.wav", "SoundBuffer.Create"},
                         Case{"short.wav", "SoundBuffer.Lock"}, Case{"short.wav", "SoundBuffer.Unlock"},
                         Case{"short.wav", "RiffFile.Read"}}) {
     if (c.fault) ArmFault(c.fault, 1);

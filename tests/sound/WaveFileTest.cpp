@@ -54,8 +54,15 @@ TEST(WaveFile, OpensTheFormatsItReads) {
   chunksBefore.before = {{"fact", vorn_test::Le32(300)},
                          {"LIST", "INFO" + vorn_test::RiffChunk("ISFT", std::string("odd", 3))},
                          {"junk", "x"}};  // odd sizes: pad bytes follow
+  WavLayout extensible = Layout(0xFFFE, 2, 44100, 16);
+  extensible.extra = vorn_test::ExtensibleExtra(16, 3, 1);
+  WavLayout unpadded = Layout(1, 1, 22050, 16);
+  unpadded.padOddChunks = false;
+  unpadded.before = {{"junk", "x"}, {"LIST", "INFO" + vorn_test::Le32(0x54465349) + vorn_test::Le32(3) + "odd"}};
   const GoodCase cases[] = {
       {"PCM 8-bit mono", Layout(1, 1, 11025, 8), 18},
+      {"extensible PCM", extensible, 40},
+      {"odd chunks written without their pad bytes", unpadded, 18},
       {"PCM 16-bit stereo", Layout(1, 2, 48000, 16), 18},
       {"PCM, 18-byte fmt", pcm18, 18},
       {"non-PCM with extra-size 2", adpcm, 20},

@@ -38,8 +38,20 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 #endif
 
+#ifndef VORN_TEST_ASAN
+#include <malloc.h>
+#endif
+
 namespace vorn_test {
 long long AllocationsOnThisThread() { return g_allocations; }
+long long LiveHeapBytes() {
+#ifdef VORN_TEST_ASAN
+  return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<long long>(m.uordblks + m.hblkhd);
+#endif
+}
 bool AllocationsCountLibraries() {
 #ifdef VORN_TEST_ASAN
   return true;

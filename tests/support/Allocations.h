@@ -12,4 +12,7 @@ long long AllocationsOnThisThread();
 // True where the count takes in the libraries' malloc too (under AddressSanitizer).
 bool AllocationsCountLibraries();
 
+// The bytes the whole program holds on its heap now (libraries' included).
+long long LiveHeapBytes();
+
 }  // namespace vorn_test

@@ -1,5 +1,10 @@
 #include "Support.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +39,40 @@ ScratchDir::ScratchDir(const std::string& name) : path_(name) {
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+FifoFile::FifoFile(const std::string& path, const std::string& content) : path_(path) {
+  std::signal(SIGPIPE, SIG_IGN);  // a reader that leaves early is no error here
+  ::unlink(path_.c_str());
+  if (::mkfifo(path_.c_str(), 0600) != 0) return;
+  writer_ = std::thread([p = path_, content, done = done_] {
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+    if (fd < 0) {
+      *done = true;
+      return;
+    }
+    for (std::size_t done = 0; done < content.size();) {
+      const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    *done = true;
+  });
+}
+
+FifoFile::~FifoFile() {
+  if (writer_.joinable()) {
+    // A reader of our own lets the writer go if nobody else opened the FIFO; the
+    // writer then finds no reader and ends.
+    while (!*done_) {
+      const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+      std::this_thread::yield();
+    }
+    writer_.join();
+  }
+  ::unlink(path_.c_str());
 }
 
 std::vector<Event>& RecordedEvents() {

@@ -1,6 +1,9 @@
 #pragma once
 // Small helpers shared by the engine's tests.
+#include <atomic>
+#include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,6 +25,22 @@ class ScratchDir {
 
  private:
   std::string path_;
+};
+
+// A FIFO. Whoever opens it for reading gets `content` and then the end of the data
+// (a writer waits for the reader, writes and leaves), so a loader that would wait on a
+// FIFO reads a good file instead of hanging the test. Removed by the destructor.
+class FifoFile {
+ public:
+  FifoFile(const std::string& path, const std::string& content);
+  ~FifoFile();
+  FifoFile(const FifoFile&) = delete;
+  FifoFile& operator=(const FifoFile&) = delete;
+
+ private:
+  std::string path_;
+  std::shared_ptr<std::atomic<bool>> done_ = std::make_shared<std::atomic<bool>>(false);
+  std::thread writer_;
 };
 
 // Records the events that reach the game's eventCallback.

@@ -45,6 +45,9 @@ TEST_F(VideoTest, AMissingFileLeavesTheSlotOccupied) {
   EXPECT_FALSE(gs->DrawVideo(4, 0, 0, 10, 10, -1));
   EXPECT_TRUE(TakeEvents().empty());
   EXPECT_FALSE(videos->LoadVideo(4, (dir / "none.mkv").c_str()));
+  // A FIFO is not waited on, however good the video it would give.
+  vorn_test::FifoFile fifo(dir / "fifo.mkv", vorn_test::ReadFile(Write("good.mkv", VideoSpec{})));
+  EXPECT_FALSE(videos->LoadVideo(5, (dir / "fifo.mkv").c_str()));
 }
 
 TEST_F(VideoTest, EmptySlotsAndInvalidTargets) {

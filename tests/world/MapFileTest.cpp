@@ -187,6 +187,9 @@ TEST_F(MapFileTest, LoadReadsAFileBuiltByteByByte) {
   EXPECT_FALSE(world->LoadMap(1, (dir / "built.map").c_str()));  // never over a map
   EXPECT_FALSE(world->LoadMap(3, (dir / "built.map").c_str()));
   EXPECT_FALSE(world->LoadMap(0, (dir / "missing.map").c_str()));
+  // A FIFO is not waited on, however good the map it would give.
+  vorn_test::FifoFile fifo(dir / "fifo.map", b.Bytes());
+  EXPECT_FALSE(world->LoadMap(0, (dir / "fifo.map").c_str()));
   EXPECT_FALSE(world->IsValidMap(0));
 }
 

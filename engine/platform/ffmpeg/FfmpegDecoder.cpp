@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "../Faults.h"
+#include "../RegularFile.h"
 #include "MediaPlayer.h"
 
 namespace Vorn2DEngine::platform {
@@ -79,7 +80,8 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
 }
 
 bool OpenInput(MediaPlayer& p, const char* path) {
-  if (path) return avformat_open_input(&p.format, path, nullptr, nullptr) == 0;
+  // Only a regular file: the decoder would wait on a FIFO until a writer comes.
+  if (path) return IsRegularFile(path) && avformat_open_input(&p.format, path, nullptr, nullptr) == 0;
   uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
   if (!buffer) return false;
   p.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &p, ReadMemory, nullptr, SeekMemory);

@@ -2,10 +2,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "../ImageFiles.h"
+#include "../RegularFile.h"
 #include "SdlFailures.h"
 
 namespace Vorn2DEngine::platform {
@@ -18,13 +20,46 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 constexpr int kMaxSide = 32768;
 constexpr long long kMaxPixels = 1LL << 26;
+// A compressed picture (run-length BMP, PNG) may declare at most 1024 pixels for each
+// byte of its file, or 2^20 pixels whatever its size. Real pictures stay far below
+// (a one-colour PNG holds about 300 pixels a byte, run-length rows at most 127), so
+// this refuses only files that cannot hold what they declare, before the decoder
+// allocates it: a file under 1 KiB never costs more than about 16 MB.
+constexpr long long kPixelsPerCompressedByte = 1024;
+constexpr long long kCompressedPixelsAlways = 1LL << 20;
+
+bool FitsCompressed(long long pixels, Sint64 fileSize) {
+  return pixels <= kCompressedPixelsAlways || pixels <= kPixelsPerCompressedByte * fileSize;
+}
 
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
+// Every chunk of a PNG, up to and with its end chunk, must lie inside the file: reading
+// past the end, the decoder is handed stale bytes (SDL_image does not check its reads),
+// so that a chunk declaring 2^31 bytes has it checksum that much of nothing.
+bool ChunksInsideFile(SDL_RWops* rw, Sint64 size) {
+  const Sint64 start = SDL_RWtell(rw);
+  bool inside = false;
+  for (Sint64 at = 8; at + 12 <= size;) {
+    uint8_t header[8];
+    if (SDL_RWseek(rw, at, RW_SEEK_SET) != at || SDL_RWread(rw, header, 1, 8) != 8) break;
+    const Sint64 length = Be32(header);
+    if (length > size - at - 12) break;
+    if (std::memcmp(header + 4, "IEND", 4) == 0) {
+      inside = true;
+      break;
+    }
+    at += 12 + length;
+  }
+  SDL_RWseek(rw, start, RW_SEEK_SET);
+  return inside;
+}
+
 // The picture size a BMP or PNG header declares, checked before anything is decoded:
-// no side beyond 32768, no more than 2^26 pixels, and an uncompressed bitmap's rows
-// must be in the file. False for anything else.
+// no side beyond 32768, no more than 2^26 pixels; an uncompressed bitmap's rows must be
+// in the file, and a compressed picture must fit the bound on its pixels per byte.
+// False for anything else.
 bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
   uint8_t h[32] = {};
   const Sint64 size = SDL_RWsize(rw);
@@ -54,14 +89,15 @@ bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
     const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
     if (uncompressed && bpp > 0 && bpp <= 32) {
       const long long stride = ((w * bpp + 31) / 32) * 4;
-      if (stride * ht > size) return false;
+      return stride * ht <= size;
     }
-    return true;
+    return FitsCompressed(w * ht, size);
   }
   if (got < 24) return false;
   w = Be32(h + 16);
   ht = Be32(h + 20);
-  return w > 0 && ht > 0 && w <= kMaxSide && ht <= kMaxSide && w * ht <= kMaxPixels;
+  return w > 0 && ht > 0 && w <= kMaxSide && ht <= kMaxSide && w * ht <= kMaxPixels && FitsCompressed(w * ht, size) &&
+         ChunksInsideFile(rw, size);
 }
 
 }  // namespace
@@ -69,8 +105,12 @@ bool PlausibleHeader(SDL_RWops* rw, bool bitmapFile) {
 namespace image_files {
 
 bool Decode(const char* path, DecodedImage* image) {
-  SDL_RWops* rw = SDL_RWFromFile(path, "rb");
+  // Only a regular file: a FIFO or a device would block or read without end.
+  std::FILE* file = OpenRegularFile(path);
+  if (!file) return false;
+  SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
   if (!rw) {
+    std::fclose(file);
     sdl::KeepCause("Image.Load");
     return false;
   }
@@ -85,6 +125,7 @@ bool Decode(const char* path, DecodedImage* image) {
     return false;
   }
   SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  decoded.reset();  // not needed beside the converted copy
   if (!argb) return false;
   image->width = argb->w;
   image->height = argb->h;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../platform/Faults.h"
+#include "../../platform/RegularFile.h"
 #include "../CPathFinder.h"
 #include "WorldAccess.h"
 
@@ -320,7 +321,7 @@ void DecodeObject(const unsigned char (&record)[kObjectRecordBytes], CMapObject&
 }
 
 std::unique_ptr<CMap> ReadMapFile(const char* path, int slot) {
-  FILE* f = std::fopen(path, "rb");
+  FILE* f = platform::OpenRegularFile(path);  // a FIFO or a device is not waited on
   if (!f) return nullptr;
   auto map = std::make_unique<CMap>();
   Input in(f);

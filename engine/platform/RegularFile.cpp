@@ -1,0 +1,38 @@
+#include "RegularFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace Vorn2DEngine::platform {
+
+std::FILE* OpenRegularFile(const char* name) {
+  if (!name) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  // Without waiting: opening a FIFO that has no writer would block until one comes.
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const bool directory = S_ISDIR(st.st_mode);
+    ::close(fd);
+    errno = directory ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) ::close(fd);
+  return f;
+}
+
+bool IsRegularFile(const char* name) {
+  struct stat st;
+  return name && ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace Vorn2DEngine::platform
