@@ -27,7 +27,7 @@
 #include "../core/internal/Strings.h"
 #include "../graphics/CGraphicSystem.h"
 #include "CGUIWindow.h"
-#include "internal/DeletionWatch.h"
+#include "../core/internal/DeletionWatch.h"
 #include "internal/WindowFile.h"
 
 namespace Vorn2DEngine {

@@ -8,7 +8,7 @@
 #include "../core/internal/RootAccess.h"
 #include "../input/CInputSystem.h"
 #include "CGUIManager.h"
-#include "internal/DeletionWatch.h"
+#include "../core/internal/DeletionWatch.h"
 
 namespace Vorn2DEngine {
 namespace {

@@ -120,7 +120,8 @@ class VideoSample {
   bool Update();
   // Step "VideoSample.GetSampleTimes": the start and end of the frame the surface
   // shows (both 0 before the first; the end is the next frame's start once that is
-  // decoded) and the stream's current time.
+  // decoded; the last frame of the file lasts while its sound plays on) and the
+  // stream's current time.
   bool GetSampleTimes(StreamTime* start, StreamTime* end, StreamTime* current);
 
   VideoSample(const VideoSample&) = delete;

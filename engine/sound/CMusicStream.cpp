@@ -100,7 +100,7 @@ struct CMusicStream::Converter {
 CMusicStream::CMusicStream()
     : slot(0),
       playing(0),
-      decoder(nullptr),
+      decoder(),
       streamInfo(nullptr),
       buffer(nullptr),
       lastHalf(0),
@@ -108,7 +108,8 @@ CMusicStream::CMusicStream()
       stopPending(false),
       endOffset(0),
       ended(false),
-      converter_(nullptr) {}
+      converter_(nullptr),
+      decoderOpen_(false) {}
 
 CMusicStream::~CMusicStream() {
   if (buffer) {
@@ -116,24 +117,21 @@ CMusicStream::~CMusicStream() {
     delete buffer;
     buffer = nullptr;
   }
-  if (decoder) {
-    ov_clear(decoder);  // closes the file too
-    delete decoder;
-    decoder = nullptr;
+  if (decoderOpen_) {
+    ov_clear(&decoder);  // closes the file too
+    decoderOpen_ = false;
   }
   streamInfo = nullptr;
   delete converter_;
 }
 
 bool CMusicStream::Load(platform::AudioDevice* device, std::FILE* file) {
-  decoder = new (std::nothrow) OggVorbis_File();
-  if (!decoder || ov_open(file, decoder, nullptr, 0) != 0) {
-    delete decoder;
-    decoder = nullptr;
+  if (ov_open(file, &decoder, nullptr, 0) != 0) {
     std::fclose(file);
     return false;
   }
-  streamInfo = ov_info(decoder, -1);
+  decoderOpen_ = true;
+  streamInfo = ov_info(&decoder, -1);
   if (!streamInfo || streamInfo->channels <= 0 || streamInfo->channels > 2 || streamInfo->rate <= 0) return false;
   converter_ = new (std::nothrow) Converter(static_cast<unsigned>(streamInfo->rate), streamInfo->channels);
   if (!converter_) return false;
@@ -161,10 +159,10 @@ long CMusicStream::Decode(uint8_t* out, uint32_t bytes) {
   Converter& c = *converter_;
   while (c.Left() == 0) {
     int link = 0;
-    const long got = ov_read(decoder, reinterpret_cast<char*>(c.scratch.data()), static_cast<int>(c.scratch.size() * 2),
+    const long got = ov_read(&decoder, reinterpret_cast<char*>(c.scratch.data()), static_cast<int>(c.scratch.size() * 2),
                              0 /* little-endian */, 2 /* 16-bit */, 1 /* signed */, &link);
     if (got <= 0) return got;
-    const vorbis_info* info = ov_info(decoder, link);
+    const vorbis_info* info = ov_info(&decoder, link);
     // A link at a rate the mixer could not take either ends the track there.
     if (c.finished || (info && (info->rate < kMinLinkRate || info->rate > kMaxLinkRate || info->channels <= 0))) {
       c.finished = true;

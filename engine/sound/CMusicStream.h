@@ -2,11 +2,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "../core/Types.h"
+#include <vorbis/vorbisfile.h>
 
-// The vorbisfile decoder's own types, declared here without its header.
-struct OggVorbis_File;
-struct vorbis_info;
+#include "../core/Types.h"
 
 namespace Vorn2DEngine {
 
@@ -31,7 +29,7 @@ class CMusicStream {
 
   int slot;               // its own slot number in the music table
   unsigned char playing;  // 1 while the engine counts the stream as playing
-  OggVorbis_File* decoder;  // owned; attached to the open file
+  OggVorbis_File decoder;   // the decoder state, owned; attached to the open file while decoderOpen_
   vorbis_info* streamInfo;  // the decoder's record of the current logical stream
   platform::SoundBuffer* buffer;
   int lastHalf;      // the half the play cursor was in at the last update
@@ -57,6 +55,7 @@ class CMusicStream {
   void NoteCursorHalf(int half);
 
   Converter* converter_;  // made when a link of another format is first met
+  bool decoderOpen_;      // ov_open succeeded on decoder and ov_clear has not yet run
 };
 
 }  // namespace Vorn2DEngine

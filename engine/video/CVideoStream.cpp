@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "../core/internal/DeletionWatch.h"
 #include "../core/internal/RootAccess.h"
 #include "../graphics/CGraphicSystem.h"
 #include "../platform/Display.h"
@@ -14,8 +15,8 @@ namespace {
 
 constexpr uint32_t kColourKey = 0x00FF00FF;
 
-// A playing stream whose frame should have been followed by another this long ago
-// counts as stopped: its decoder has stalled.
+// A playing stream whose frames have not advanced (the sample's end time stayed the
+// same) for this long of its own time counts as stopped: its decoder has stalled.
 constexpr platform::StreamTime kStallTime = 2 * platform::kStreamTimeUnitsPerSecond;
 
 }  // namespace
@@ -30,9 +31,11 @@ CVideoStream::CVideoStream()
       media_(nullptr),
       surfaceStream_(nullptr),
       sample_(nullptr),
-      playedFrom_(0) {}
+      endSeen_(0),
+      advancedAt_(0) {}
 
 CVideoStream::~CVideoStream() {
+  internal::DeletionWatch::Deleted(this);  // an update raising an event sees it gone
   platform::MediaStream::Release(media_);  // joins the worker before the surface goes
   delete surface;
 }
@@ -84,8 +87,8 @@ bool CVideoStream::Play() {
   if (!multiMediaStream || !multiMediaStream->SetState(platform::MediaStream::State::Running)) return false;
   if (!sample_) return false;
   // A stall is judged from here on, not from before the stream ran again.
-  platform::StreamTime start = 0, end = 0;
-  sample_->GetSampleTimes(&start, &end, &playedFrom_);
+  platform::StreamTime start = 0;
+  sample_->GetSampleTimes(&start, &endSeen_, &advancedAt_);
   if (!Update()) return false;
   playing = 1;
   return true;
@@ -105,33 +108,47 @@ bool CVideoStream::Update() {
   const bool running = state == platform::MediaStream::State::Running;
   if (running && playing == 0) {
     playing = 1;
-    RaiseForSlots(VideoStarted);
+    if (!RaiseForSlots(VideoStarted)) return false;
   } else if (!running && playing == 1) {
     // The stream stopped by itself: it played to the end of its file.
     playing = 0;
-    RaiseForSlots(VideoStopped);
+    if (!RaiseForSlots(VideoStopped)) return false;
   }
   platform::StreamTime start = 0, end = 0, current = 0;
   sample_->GetSampleTimes(&start, &end, &current);
-  // The frames stop advancing when the frame shown should long have been followed by
-  // the next (or, before any, since the stream was played): the decoder has stalled. The stream is stopped, so that it reports that
-  // it no longer runs instead of starting again at the next update.
-  if (playing == 1 && current - std::max(end, playedFrom_) >= kStallTime) {
+  // The frames stop advancing when the frame shown should have been followed by the
+  // next a while ago and the sample's end time has not changed for as long: the decoder
+  // has stalled. A game frame that took long is no stall: the frame then shown is a
+  // later one. The stream is stopped, so that it reports that it no longer runs instead
+  // of starting again at the next update.
+  if (end != endSeen_) {
+    endSeen_ = end;
+    advancedAt_ = current;
+  }
+  if (playing == 1 && current - std::max(end, advancedAt_) >= kStallTime) {
+    // Stopped before the event, so that a handler playing it again finds it stopped.
     playing = 0;
-    RaiseForSlots(VideoStopped);
     multiMediaStream->SetState(platform::MediaStream::State::Stopped);
+    if (!RaiseForSlots(VideoStopped)) return false;
   }
   return true;
 }
 
-// The event goes out for every slot of the video table that holds this stream.
-void CVideoStream::RaiseForSlots(int type) {
-  CRoot* root = GetRoot();
-  CVideoSystem* videos = root ? root->GetVideoSystem() : nullptr;
-  if (!videos) return;
+// The event goes out for every slot of the video table that holds this stream. The
+// handlers run before this returns and may shut the engine down, deleting the stream:
+// false when it is gone, so the caller touches nothing of it any more.
+bool CVideoStream::RaiseForSlots(int type) {
+  void* self = this;
+  internal::DeletionWatch watch(&self, 1);
   for (int slot = 0; slot < CVideoSystem::kVideoSlots; ++slot) {
-    if (videos->videos[slot] == this) RaiseEvent(type, slot, 0);
+    CRoot* root = GetRoot();
+    CVideoSystem* videos = root ? root->GetVideoSystem() : nullptr;  // asked again each time
+    if (!videos) break;
+    if (videos->videos[slot] != self) continue;
+    RaiseEvent(type, slot, 0);
+    if (!self) return false;
   }
+  return self != nullptr;
 }
 
 }  // namespace Vorn2DEngine

@@ -32,12 +32,13 @@ class CVideoStream {
   friend class CVideoSystem;
   // The loading steps after the stream took its slot; false at the first that fails.
   bool Open(const char* path);
-  void RaiseForSlots(int type);
+  bool RaiseForSlots(int type);  // false when a handler deleted the stream
 
   platform::MediaStream* media_;          // owned from its creation on
   platform::VideoStream* surfaceStream_;  // the video stream's surface interface
   platform::VideoSample* sample_;         // owned by the media stream
-  int64_t playedFrom_;                    // the stream time when Play last ran it
+  int64_t endSeen_;                       // the sample's end time at the last look
+  int64_t advancedAt_;                    // the stream time it last changed, or Play ran
 };
 
 }  // namespace Vorn2DEngine

@@ -12,6 +12,7 @@
 
 #include <new>
 
+#include "../core/internal/DeletionWatch.h"
 #include "../core/internal/SlotTable.h"
 #include "../core/internal/Strings.h"
 #include "CVideoStream.h"
@@ -22,8 +23,12 @@ CVideoSystem::CVideoSystem() {
   for (CVideoStream*& v : videos) v = nullptr;
 }
 
-// Whatever Deinit did not release.
-CVideoSystem::~CVideoSystem() { internal::ReleaseAll(videos); }
+// Whatever Deinit did not release. An update pass still running (the engine shut down
+// from a handler of a video's event) stops.
+CVideoSystem::~CVideoSystem() {
+  internal::DeletionWatch::Deleted(this);
+  internal::ReleaseAll(videos);
+}
 
 // The streams and their worker threads end with the engine.
 bool CVideoSystem::Deinit() {
@@ -74,8 +79,10 @@ bool CVideoSystem::IsVideoValid(int slot) {
 }
 
 bool CVideoSystem::UpdateVideos() {
-  for (CVideoStream* v : videos) {
-    if (v) v->Update();
+  void* self = this;
+  internal::DeletionWatch watch(&self, 1);
+  for (int slot = 0; slot < kVideoSlots && self; ++slot) {
+    if (videos[slot]) videos[slot]->Update();
   }
   return true;
 }

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "../core/internal/SlotTable.h"
-#include "../gui/internal/DeletionWatch.h"
+#include "../core/internal/DeletionWatch.h"
 #include "../graphics/CGraphicSystem.h"
 #include "CMapObject.h"
 #include "CPathFinder.h"

@@ -4,7 +4,7 @@
 // graphic system for drawing and the sound system for its step and hit sounds.
 #include "CUnit.h"
 
-#include "../gui/internal/DeletionWatch.h"
+#include "../core/internal/DeletionWatch.h"
 #include "CMap.h"
 #include "CPathFinder.h"
 #include "internal/UnitPlace.h"

@@ -6,7 +6,7 @@
 // which the unit goes on only if it (and its map) still exist.
 #include <initializer_list>
 
-#include "../gui/internal/DeletionWatch.h"
+#include "../core/internal/DeletionWatch.h"
 #include "../sound/CSoundSystem.h"
 #include "CMap.h"
 #include "CMapObject.h"

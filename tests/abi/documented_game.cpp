@@ -1,6 +1,6 @@
-// A game that knows the engine only from its documentation: it declares the root, the
-// log manager and the console itself, in the documented order of virtual operations
-// and members, and drives the library through them.
+// A game that knows the engine only from its documentation (DocumentedEngine.h): the
+// root, the log manager and the console, driven through their documented virtual
+// operations and members. The other documented games cover the subsystems.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -8,72 +8,7 @@
 #include <cstring>
 #include <string>
 
-namespace Vorn2DEngine {
-
-class CLogManager {
- public:
-  virtual ~CLogManager();
-  virtual bool Open(const char* fileName);
-  virtual bool Close();
-  virtual bool Log(const char* text);
-  FILE* file;
-};
-
-struct ConsoleEntry {
-  unsigned int colour;
-  char text[256];
-};
-
-class CConsole {
- public:
-  virtual ~CConsole();
-  virtual bool Init();
-  virtual bool Deinit();
-  virtual bool AddLine(const char* text, unsigned int colour);
-  ConsoleEntry lines[8];
-};
-
-class Other;  // every other subsystem is reached only by pointer here
-
-class CRoot {
- public:
-  virtual ~CRoot();
-  virtual bool Shutdown();
-  virtual bool Init(const char* logFileName, int width, int height, int bitsPerPixel);
-  virtual bool Run();
-  virtual bool Quit();
-  virtual bool HandleEvent(int type, int a, int b);
-  virtual CLogManager* GetLogManager();
-  virtual Other* GetGraphicSystem();
-  virtual Other* GetSoundSystem();
-  virtual Other* GetInputSystem();
-  virtual Other* GetNetworkManager();
-  virtual Other* GetGUIManager();
-  virtual Other* GetWorldManager();
-  virtual Other* GetLUA();
-  virtual Other* GetVideoSystem();
-  virtual CConsole* GetConsole();
-  virtual Other* GetPackManager();
-
-  void* window;
-  CLogManager* logManager;
-  Other* graphicSystem;
-  Other* soundSystem;
-  Other* inputSystem;
-  Other* networkManager;
-  Other* guiManager;
-  Other* worldManager;
-  Other* scriptHost;
-  Other* videoSystem;
-  CConsole* console;
-  Other* packManager;
-  float frameTime;
-  bool quitRequested;
-  void (*frameCallback)();
-  void (*eventCallback)(int type, int a, int b);
-};
-
-}  // namespace Vorn2DEngine
+#include "DocumentedEngine.h"
 
 using namespace Vorn2DEngine;
 
@@ -121,6 +56,10 @@ int main(int argc, char** argv) {
   if (!g_root->window) return Fail("no window");
 
   g_root->logManager->Log("documented game 100%");
+  // The log's stream is the open log file: a line the game writes there lands in it too.
+  if (!g_root->logManager->file || std::fputs("written by the game\n", g_root->logManager->file) < 0)
+    return Fail("CLogManager::file");
+  if (!g_root->console->Init() || !g_root->console->Deinit()) return Fail("CConsole::Init/Deinit");
   g_root->console->AddLine("first", 1);
   g_root->GetConsole()->AddLine("second", 2);
   if (std::strcmp(g_root->console->lines[6].text, "first") != 0 || g_root->console->lines[7].colour != 2)
@@ -131,6 +70,11 @@ int main(int argc, char** argv) {
   if (g_frames != 3) return Fail("frame count");
   if (g_events.rfind("1,30,0;", 0) != 0) return Fail("event callback");
   if (!(g_root->frameTime >= 0.0f) || !g_root->quitRequested) return Fail("frame time or quit flag");
+  // Close and Open, the first operations of the log manager, move the log to a new file.
+  CLogManager* logManager = g_root->logManager;
+  if (!logManager->Close() || logManager->file) return Fail("CLogManager::Close");
+  if (!logManager->Open("documented_game_second.log") || !logManager->file) return Fail("CLogManager::Open");
+  logManager->Log("second log");
   if (!g_root->Shutdown()) return Fail("Shutdown");
   if (g_root->logManager || g_root->console || g_root->packManager) return Fail("subsystems left after Shutdown");
   delete g_root;
@@ -142,6 +86,15 @@ int main(int argc, char** argv) {
   while (std::fgets(line, sizeof(line), log)) found = found || std::strcmp(line, "documented game 100%\n") == 0;
   std::fclose(log);
   if (!found) return Fail("log line missing");
+  std::string first;
+  if (FILE* again = std::fopen("documented_game.log", "r")) {
+    while (std::fgets(line, sizeof(line), again)) first += line;
+    std::fclose(again);
+  }
+  if (first.find("written by the game\n") == std::string::npos) return Fail("CLogManager::file is not the log file");
+  FILE* second = std::fopen("documented_game_second.log", "r");
+  if (!second || !std::fgets(line, sizeof(line), second) || std::strcmp(line, "second log\n") != 0) return Fail("CLogManager::Open/Log");
+  std::fclose(second);
   std::printf("documented_game: %d frames\n", g_frames);
   return 0;
 }

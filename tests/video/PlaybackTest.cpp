@@ -1,6 +1,8 @@
 // Videos played on the test clock: frames in the surface at their times, in the
 // display's formats, drawn with the colour key; the end and a stalled decoder stopping
 // a video once; and the sound in step with the pictures.
+#include <sys/resource.h>
+
 #include <cmath>
 
 #include "VideoTesting.h"
@@ -260,6 +262,96 @@ TEST_F(VideoTest, AStalledDecoderStopsTheVideo) {
   EXPECT_TRUE(Run(60, 0.5).empty());
 }
 
+// A game that plays a stalled video again from its VideoStopped handler (once the
+// decoder is back) finds it playing: the stall stopped the stream before it said so.
+TEST_F(VideoTest, PlayedAgainFromItsStallEvent) {
+  VideoSpec s;
+  s.frames = 100;
+  ASSERT_TRUE(videos->LoadVideo(3, Write("clip.mkv", s).c_str()));
+  platform::ArmFault("MediaStream.Decode");
+  ASSERT_TRUE(videos->PlayVideo(3));
+  static int stops;
+  stops = 0;
+  root->eventCallback = [](int type, int a, int b) {
+    RecordEvent(type, a, b);
+    if (type != VideoStopped || ++stops > 1) return;
+    platform::DisarmAllFaults();
+    GetRoot()->GetVideoSystem()->PlayVideo(a);
+  };
+  TakeEvents();
+  const std::vector<TimedEvent> events = Run(60, 3.0);
+  ASSERT_GE(events.size(), 2u);
+  EXPECT_EQ(events[0].event, (Event{VideoStopped, 3, 0}));
+  EXPECT_EQ(events[1].event, (Event{VideoStarted, 3, 0}));
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(videos->videos[3]->playing, 1);
+  platform::MediaStream::State state;
+  ASSERT_TRUE(videos->videos[3]->multiMediaStream->GetState(&state));
+  EXPECT_EQ(state, platform::MediaStream::State::Running);
+}
+
+// A game that shuts the engine down from its handler of a video's event (an intro that
+// ends the program) leaves the stream and the video system alone while they raise it.
+class ShutDownFromItsEvent : public VideoTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShutDownFromItsEvent, ReachesNothingDeleted) {
+  VideoSpec s;
+  s.frames = 4;
+  ASSERT_TRUE(videos->LoadVideo(0, Write("a.mkv", s).c_str()));
+  ASSERT_TRUE(videos->LoadVideo(1, Write("b.mkv", s).c_str()));
+  static int on;
+  on = GetParam();
+  root->eventCallback = [](int type, int a, int b) {
+    RecordEvent(type, a, b);
+    if (type == on) GetRoot()->Shutdown();
+  };
+  videos->PlayVideo(0);
+  if (root->GetVideoSystem()) videos->PlayVideo(1);
+  for (int i = 0; i < 100 && root->GetVideoSystem(); ++i) Step(16);
+  EXPECT_EQ(root->GetVideoSystem(), nullptr);
+  EXPECT_EQ(RecordedEvents().back(), (Event{on, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ShutDownFromItsEvent, ::testing::Values(VideoStarted, VideoStopped));
+
+// A game that stops updating for a while (a level loading in one long frame) finds its
+// video further on when it comes back, still playing: only a decoder that stops giving
+// frames counts as stalled. Meanwhile the worker decoded nothing (it had filled its
+// queue), so the long frame finds only frames already late.
+TEST_F(VideoTest, ALongGameFrameIsNoStall) {
+  VideoSpec s;
+  s.frames = 200;  // 8 s
+  ASSERT_TRUE(videos->LoadVideo(0, Write("long.mkv", s).c_str()));
+  ASSERT_TRUE(videos->PlayVideo(0));
+  TakeEvents();
+  Run(60, 0.5);
+  platform::ArmFault("MediaStream.Decode");
+  Step(3000);
+  platform::DisarmAllFaults();
+  const std::vector<TimedEvent> events = Run(60, 1.0);
+  EXPECT_TRUE(events.empty()) << events.size() << " events, the first of type " << events[0].event.type;
+  EXPECT_EQ(videos->videos[0]->playing, 1);
+  // 4.5 s into the clip: the frame of then is shown.
+  EXPECT_EQ(FrameShown(0, 8), clockMs / 40 % 8);
+}
+
+// A file whose sound goes on after its last picture plays its sound to the end, the last
+// picture staying; then it stops once.
+TEST_F(VideoTest, SoundLongerThanThePicturesPlaysToItsEnd) {
+  VideoSpec s;
+  s.frames = 10;        // 400 ms of pictures
+  s.soundFrames = 100;  // 4 s of sound
+  ASSERT_TRUE(videos->LoadVideo(0, Write("talk.mkv", s).c_str()));
+  ASSERT_TRUE(videos->PlayVideo(0));
+  TakeEvents();
+  const std::vector<TimedEvent> events = Run(60, 5.0);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event, (Event{VideoStopped, 0, 0}));
+  EXPECT_GE(events[0].ms, 4000);
+  EXPECT_LE(events[0].ms, 4100);
+  EXPECT_EQ(FrameShown(0, 8), 9 % 8);
+}
+
 // The first output frame (stereo) from which the sound is louder than silence.
 long SoundOnset(const std::vector<int16_t>& heard) {
   for (size_t i = 0; i + 1 < heard.size(); i += 2) {
@@ -313,6 +405,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, SoundInStep,
                                            SyncCase{{"fast", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16}, 60, 1.05},
                                            SyncCase{{"slow", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16}, 1000, 0.95}),
                          [](const auto& info) { return std::string(info.param.file.name); });
+
+// The peak memory of this process so far, in MB.
+long PeakMegabytes() {
+  struct rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024;
+}
+
+// A damaged file of a few kilobytes whose sound claims a rate of 1 Hz (each packet of
+// 1,024 samples lasting 17 minutes) plays its pictures without the engine taking
+// gigabytes for the sound it would make at the device's rate.
+TEST_F(VideoTest, SoundAtARateOfOneHertzTakesNoGigabytes) {
+  VideoSpec s;
+  s.audio = AudioCodec::Pcm16;
+  s.sampleRate = 1;
+  s.fps = 1;
+  s.frames = 4;
+  s.soundFrames = 4000;  // 4,000 samples
+  ASSERT_TRUE(videos->LoadVideo(0, Write("one-hertz.mkv", s).c_str()));
+  const long before = PeakMegabytes();
+  ASSERT_TRUE(videos->PlayVideo(0));
+  TakeEvents();
+  const std::vector<TimedEvent> events = Run(60, 5.0);
+  EXPECT_LT(PeakMegabytes() - before, 200);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].event, (Event{VideoStopped, 0, 0}));
+  EXPECT_GE(events[0].ms, 4000);
+}
 
 TEST_F(VideoTest, APausedVideoIsSilentAndKeepsItsFrame) {
   VideoSpec s;

@@ -38,6 +38,10 @@ constexpr int kIoBufferBytes = 32768;
 constexpr int64_t kSoundAheadSeconds = 1;
 // Sound beyond this is forgotten (a file holding its sound far ahead of its pictures).
 constexpr int64_t kMaxSoundSeconds = 8;
+// A sound frame that would last longer than this at the device's rate is skipped
+// unheard: no real file has one, and a damaged one claiming a rate of a few hertz
+// would otherwise make a few bytes into gigabytes of resampled sound.
+constexpr int64_t kMaxFrameSoundSeconds = 2 * kMaxSoundSeconds;
 
 int ReadMemory(void* opaque, uint8_t* buf, int size) {
   MediaPlayer& p = *static_cast<MediaPlayer*>(opaque);
@@ -158,6 +162,10 @@ void QueueSound(MediaPlayer& p, AVFrame* f) {
   const int inFrames = f ? f->nb_samples : 0;
   const int room = swr_get_out_samples(p.resampler, inFrames);
   if (room <= 0) return;
+  if (room > kMaxFrameSoundSeconds * p.rate) {
+    swr_free(&p.resampler);  // what it holds is dropped with the frame
+    return;
+  }
   p.resampled.resize(static_cast<size_t>(room) * 2);
   uint8_t* out[1] = {reinterpret_cast<uint8_t*>(p.resampled.data())};
   const int got = swr_convert(p.resampler, out, room, f ? const_cast<const uint8_t**>(f->extended_data) : nullptr,

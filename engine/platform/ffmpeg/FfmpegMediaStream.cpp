@@ -203,6 +203,9 @@ void Present(MediaPlayer& p) {
     p.state = MediaStream::State::Stopped;
     p.ended = true;
     if (p.buffer) p.buffer->Stop();
+  } else if (endOfFile && now > p.shownEnd) {
+    // The sound goes on after the last picture, which stays shown until the stream ends.
+    p.shownEnd = now;
   }
 }
 

@@ -1,12 +1,14 @@
 #pragma once
-// Objects that a step of the GUI still means to use after it raised an event.
+// Objects that a step still means to use after it raised an event.
 //
 // Raising an event runs the game's and the scripts' handlers before the step goes on,
 // and a handler may delete a window (a dialog closed by its own button), every window,
-// or the GUI itself. A step lists the objects it will touch afterwards in a watch on
-// its stack; the destructors of windows and of the manager report themselves here, and
-// every entry of theirs in a live watch becomes null. The step reads its entries again
-// after each event and leaves alone what is gone. Watches nest with the event dispatch.
+// or the whole engine (the root shut down from a handler, which deletes the GUI and
+// the video system with its streams). A step lists the objects it will touch
+// afterwards in a watch on its stack; the destructors of the watched kinds (windows,
+// the GUI manager, video streams, the video system, the world's units and maps) report
+// themselves here, and every entry of theirs in a live watch becomes null. The step reads its entries again after
+// each event and leaves alone what is gone. Watches nest with the event dispatch.
 
 namespace Vorn2DEngine::internal {
 
