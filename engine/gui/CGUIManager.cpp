@@ -112,9 +112,27 @@ bool BlockIsEmpty(CGUIWindow* const* slots) {
   return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
+// True when no slot of the table holds a window: the whole table in one pass of wide
+// loads into independent accumulators, with a single test at the end.
+template <int N>
+bool TableIsEmpty(CGUIWindow* const (&table)[N]) {
+  static_assert(N % 8 == 0, "whole blocks of eight slots");
+  const __m128i* p = reinterpret_cast<const __m128i*>(table);
+  __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
+  for (int i = 0; i < N / 2; i += 4) {
+    a0 = _mm_or_si128(a0, _mm_loadu_si128(p + i));
+    a1 = _mm_or_si128(a1, _mm_loadu_si128(p + i + 1));
+    a2 = _mm_or_si128(a2, _mm_loadu_si128(p + i + 2));
+    a3 = _mm_or_si128(a3, _mm_loadu_si128(p + i + 3));
+  }
+  const __m128i any = _mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
+}
+
 }  // namespace
 
 void CGUIManager::HandleEvent(int type, int a, int b) {
+  if (TableIsEmpty(windows)) return;
   // The windows the event came to, in slot order: only the occupied slots are kept, so a
   // table with few or no windows costs a quick look over its pointers and nothing more.
   void* reach[kWindowSlots];

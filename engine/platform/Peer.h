@@ -139,7 +139,8 @@ class Peer {
   // Step "Peer.Host": hosts the described session on the device address's port (0: a
   // port of the system's choice) on every IPv4 interface. The description's instance
   // is replaced by a fresh identifier. Fails when not initialised, when the peer already
-  // hosts or is joined, when the application is all zero or when the port is taken.
+  // hosts or is joined, when the application is all zero or when the port is taken. A
+  // joined peer whose host has gone (ConnectedPeers 0) is no longer joined.
   bool Host(const SessionDescription& description, const PeerAddress* device);
 
   // Step "Peer.EnumHosts": asks the host address's "hostname" and "port" (names are
@@ -153,6 +154,7 @@ class Peer {
 
   // Step "Peer.Connect": joins the described session (its application and instance)
   // at the host address, waiting until the host accepts or the connect time passes.
+  // Fails when the peer hosts or is joined (a link whose host has gone does not count).
   bool Connect(const SessionDescription& description, const PeerAddress* host, const PeerAddress* device);
 
   // Step "Peer.Send": a message to every other peer of the session, reliably and in

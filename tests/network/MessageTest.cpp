@@ -194,8 +194,8 @@ TEST_F(MessageTest, APeerThatVanishesIsNoticedAndItsMessagesStop) {
   ASSERT_TRUE(WaitFor([&] { return PeerCount(host) == 1; }, 5));
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(guest->SendMessage(&i, sizeof i));
   ASSERT_TRUE(WaitFor([&] { return Waiting(host) == 5; }, 5));
-  const auto start = std::chrono::steady_clock::now();
   guest->peer->VanishForTest();
+  const auto start = std::chrono::steady_clock::now();  // silent since at least now
   ASSERT_TRUE(WaitFor([&] { return PeerCount(host) == 0; }, 10));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, (platform::Peer::kDropAfterSilenceMs + 1500) / 1000.0);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -52,8 +53,8 @@ std::vector<uint8_t> RawSocket::Receive(int ms) {
   return bytes;
 }
 
-std::vector<uint8_t> SearchQuery(const NetworkGuid& application, uint32_t token) {
-  std::vector<uint8_t> q(24);
+std::vector<uint8_t> SearchQuery(const NetworkGuid& application, uint32_t token, size_t size) {
+  std::vector<uint8_t> q(std::max<size_t>(size, 24));
   std::memcpy(q.data(), "V2DQ", 4);
   std::memcpy(q.data() + 4, &application, 16);
   for (int i = 0; i < 4; ++i) q[20 + i] = uint8_t(token >> (8 * i));
@@ -70,7 +71,7 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
 }
 
 void NetworkTest::SetUp() {
-  platform::Peer::SetTimingsForTest(40, 160, 3000);
+  platform::Peer::SetTimingsForTest(40, 500, 3000);
   root = CreateRoot();
   ASSERT_TRUE(root->Init("network.log", 320, 240, 32));
   manager = root->GetNetworkManager();

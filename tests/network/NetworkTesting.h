@@ -35,8 +35,11 @@ class RawSocket {
   int fd_;
 };
 
-// The 24-byte search query with the given application identifier (bytes in memory order).
-std::vector<uint8_t> SearchQuery(const Vorn2DEngine::NetworkGuid& application, uint32_t token);
+// A search query with the given application identifier (bytes in memory order): its
+// fields in the first 24 bytes, zeros up to `size` (the engine's queries: 308 bytes).
+enum : size_t { kSearchQueryBytes = 308 };
+std::vector<uint8_t> SearchQuery(const Vorn2DEngine::NetworkGuid& application, uint32_t token,
+                                 size_t size = kSearchQueryBytes);
 extern const Vorn2DEngine::NetworkGuid kTestApplicationId;
 
 // Repeats `done` until it is true or `seconds` have passed; true when it became true.
@@ -44,7 +47,7 @@ bool WaitFor(const std::function<bool()>& done, double seconds);
 
 class NetworkTest : public ::testing::Test {
  protected:
-  // Search times of the tests: 4 attempts 40 ms apart, answers taken 160 ms after the
+  // Search times of the tests: 4 attempts 40 ms apart, answers taken 500 ms after the
   // last; Connect waits 3 s at most.
   void SetUp() override;
   void TearDown() override;

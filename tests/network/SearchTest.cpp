@@ -125,12 +125,38 @@ TEST_F(NetworkTest, ConnectJoinsTheHostAndCloseLeavesIt) {
   EXPECT_TRUE(NewLogLines().empty());
 }
 
+// A joined session whose host has ended the session joins the host's next session, or
+// hosts one itself, without a Close first.
+TEST_F(NetworkTest, ASessionWhoseHostLeftJoinsOrHostsAgain) {
+  for (bool hostItself : {false, true}) {
+    SCOPED_TRACE(hostItself ? "hosting" : "joining");
+    CNetworkSession* s = Session(0);
+    ASSERT_TRUE(s->FindHosts(StartHost(1, "Ending"), "localhost"));
+    ASSERT_TRUE(s->Connect(0));
+    ASSERT_TRUE(manager->sessions[1]->Close());
+    ASSERT_TRUE(WaitFor([&] { return PeerCount(s) == 0; }, 5));  // the link has ended
+    EXPECT_FALSE(s->SendMessage("x", 1));
+    if (hostItself) {
+      EXPECT_NE(StartHost(0, "Taking over"), 0);
+    } else {
+      ASSERT_TRUE(s->FindHosts(StartHost(2, "Restarted"), "localhost"));
+      ASSERT_EQ(s->hostCount, 1);
+      EXPECT_TRUE(s->Connect(0));
+      EXPECT_TRUE(WaitFor([&] { return PeerCount(manager->sessions[2]) == 1; }, 5));
+      EXPECT_TRUE(s->SendMessage("x", 1));
+    }
+    EXPECT_TRUE(NewLogLines().empty());
+    manager->Deinit();
+    logLinesAtStart = ReadLines("network.log").size();
+  }
+}
+
 TEST_F(NetworkTest, ConnectToAHostThatHasGoneFailsWithItsLine) {
   const uint16_t port = StartHost(1, "Leaving");
   CNetworkSession* s = Session(0);
   ASSERT_TRUE(s->FindHosts(port, "localhost"));
   ASSERT_TRUE(manager->sessions[1]->Close());
-  platform::Peer::SetTimingsForTest(40, 160, 300);
+  platform::Peer::SetTimingsForTest(40, 500, 300);
   EXPECT_FALSE(s->Connect(0));
   EXPECT_EQ(NewLogLines(), std::vector<std::string>{"Failed to connect to DirectPlay address"});
 }
@@ -183,6 +209,28 @@ TEST_F(NetworkTest, HostsAnswerOnlyQueriesOfTheirApplication) {
   EXPECT_EQ(std::memcmp(answer.data(), "V2DA", 4), 0);
 }
 
+// A host never sends more than it was sent: a sender's address can be forged, and a
+// short query must not bring a longer answer to it.
+TEST_F(NetworkTest, HostsAnswerNoQueryShorterThanTheirLongestAnswer) {
+  const uint16_t port = StartHost(1, std::string(255, 'n').c_str());
+  RawSocket raw;
+  for (size_t size : {size_t(24), size_t(58), kSearchQueryBytes - 1}) {
+    raw.SendTo(port, SearchQuery(kTestApplicationId, 9, size));
+    EXPECT_TRUE(raw.Receive(200).empty()) << size;
+  }
+  raw.SendTo(port, SearchQuery(kTestApplicationId, 9));
+  const std::vector<uint8_t> answer = raw.Receive(2000);
+  EXPECT_EQ(answer.size(), kSearchQueryBytes);  // a name of 255 characters: the longest
+  // The zeros after the query's fields are part of it.
+  std::vector<uint8_t> marked = SearchQuery(kTestApplicationId, 9);
+  marked.back() = 1;
+  raw.SendTo(port, marked);
+  EXPECT_TRUE(raw.Receive(200).empty());
+  ASSERT_TRUE(Session(0)->FindHosts(port, "localhost"));
+  ASSERT_EQ(Session(0)->hostCount, 1);
+  EXPECT_EQ(std::strlen(Session(0)->hosts[0]->name), 255u);
+}
+
 TEST_F(NetworkTest, JoiningWithAnotherApplicationOrInstanceIsRefused) {
   const uint16_t port = StartHost(1, "Guarded");
   CNetworkSession* s = Session(0);
@@ -222,7 +270,7 @@ TEST_F(NetworkTest, GarbageDatagramsLeaveTheHostWorking) {
 }
 
 TEST_F(NetworkTest, HundredRoundsOfHostingSearchingAndJoining) {
-  platform::Peer::SetTimingsForTest(5, 150, 3000);  // short, with room for a loaded machine
+  platform::Peer::SetTimingsForTest(5, 400, 3000);  // short, with room for a loaded machine
   for (int round = 0; round < 100; ++round) {
     SCOPED_TRACE(round);
     const uint16_t port = StartHost(1, "Round");

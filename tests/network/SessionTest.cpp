@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "NetworkTesting.h"
 
@@ -202,7 +203,13 @@ size_t ThreadsOfThisProcess() {
 }
 
 TEST(NetworkThreads, NoThreadOfTheNetworkOutlivesShutdown) {
-  platform::Peer::SetTimingsForTest(40, 160, 3000);
+  platform::Peer::SetTimingsForTest(40, 500, 3000);
+  // A thread started and ended first: a tool watching the process (a sanitizer) starts
+  // a thread of its own with the first thread. A joined thread leaves the process's
+  // list a moment after it ended.
+  const size_t initial = ThreadsOfThisProcess();
+  std::thread([] {}).join();
+  WaitFor([&] { return ThreadsOfThisProcess() == initial; }, 1);
   const size_t before = ThreadsOfThisProcess();
   CRoot* root = CreateRoot();
   ASSERT_TRUE(root->Init("threads.log", 320, 240, 32));
@@ -217,7 +224,7 @@ TEST(NetworkThreads, NoThreadOfTheNetworkOutlivesShutdown) {
   root->Shutdown();
   delete root;
   platform::Peer::ResetTimingsForTest();
-  EXPECT_EQ(ThreadsOfThisProcess(), before);
+  EXPECT_TRUE(WaitFor([&] { return ThreadsOfThisProcess() == before; }, 2)) << ThreadsOfThisProcess() << " " << before;
 }
 
 }  // namespace

@@ -63,6 +63,8 @@ bool IsSearchDatagram(const uint8_t* data, size_t size) {
 
 bool ReadQuery(const uint8_t* data, size_t size, SearchQuery* query) {
   if (size != kQueryBytes || !StartsWith(data, size, kQueryMagic)) return false;
+  for (size_t i = kQueryFieldBytes; i < size; ++i)
+    if (data[i] != 0) return false;
   Reader r{data + 4};
   query->application = r.Id();
   query->token = r.U32();
@@ -74,7 +76,8 @@ size_t WriteQuery(const SearchQuery& query, uint8_t (&out)[kQueryBytes]) {
   w.Bytes(kQueryMagic, 4);
   w.Id(query.application);
   w.U32(query.token);
-  return w.Size();
+  std::memset(w.at, 0, kQueryBytes - w.Size());
+  return kQueryBytes;
 }
 
 bool ReadAnswer(const uint8_t* data, size_t size, SearchAnswer* answer) {

@@ -4,9 +4,11 @@
 // size is not exactly what its kind and its own length fields give.
 //
 // Search datagrams travel as plain UDP on the host's port, beside ENet's own:
-//   query   "V2DQ", application (16), token (4)                                = 24 bytes
+//   query   "V2DQ", application (16), token (4), zeros up to 308 bytes         = 308 bytes
 //   answer  "V2DA", application (16), instance (16), token (4), flags (4),
 //           maxPlayers (4), currentPlayers (4), name length (1), name (no zero) = 53 + n
+// A query is as long as the longest answer, so that a host answering a forged sender
+// never sends more than it was sent.
 // Session packets travel on ENet's reliable channel 0:
 //   join    'J', application (16), instance (16)    joined peer -> host, first packet
 //   accept  'A', the joined peer's identifier (4)    host -> joined peer
@@ -21,9 +23,10 @@
 namespace Vorn2DEngine::platform::wire {
 
 enum : size_t {
-  kQueryBytes = 24,
   kAnswerFixedBytes = 53,
   kAnswerMaxBytes = kAnswerFixedBytes + kMaxSessionNameChars,
+  kQueryFieldBytes = 24,  // magic, application, token; zeros follow
+  kQueryBytes = kAnswerMaxBytes,
   kJoinBytes = 33,
   kAcceptBytes = 5,
   kMessageHeaderBytes = 1,

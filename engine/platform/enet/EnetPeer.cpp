@@ -378,6 +378,17 @@ void DropHost(Peer::State* s, bool tell) {
   s->mode = Peer::State::Mode::kIdle;
 }
 
+// A joined peer whose host has gone keeps its dead link until it hosts or joins again:
+// that link ends first. Called without the lock.
+void EndLostLink(Peer::State* s) {
+  {
+    std::lock_guard<std::mutex> lock(s->lock);
+    if (s->mode != Peer::State::Mode::kLost) return;
+  }
+  StopWorker(s);
+  DropHost(s, false);
+}
+
 }  // namespace
 
 namespace {
@@ -497,6 +508,7 @@ bool Peer::IsInitialized() const {
 bool Peer::Host(const SessionDescription& description, const PeerAddress* device) {
   if (ShouldFail("Peer.Host")) return false;
   State* s = state_;
+  EndLostLink(s);
   std::lock_guard<std::mutex> lock(s->lock);
   enet_uint16 port = 0;
   if (!s->initialized || s->host || IsZero(description.application) || !DevicePort(device, &port)) return false;
@@ -524,6 +536,7 @@ bool Peer::Connect(const SessionDescription& description, const PeerAddress* hos
   ENetAddress target;
   enet_uint16 port = 0;
   if (!IsInitialized() || !ResolveAddress(hostAddress, &target) || !DevicePort(device, &port)) return false;
+  EndLostLink(s);
   {
     std::unique_lock<std::mutex> lock(s->lock);
     if (s->host || IsZero(description.application)) return false;
