@@ -199,6 +199,30 @@ void BM_DrawMap512Units512Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawMap512Units512Objects)->Unit(benchmark::kMicrosecond);
 
+// A 2048 x 2048 map, every tile hidden, under 512 objects whose footprints cover it: each
+// object's hidden anchor makes the draw look for a revealed tile in its footprint.
+void BM_DrawMapWideFootprints(benchmark::State& state) {
+  CRoot* root = CreateRoot();
+  if (!root->Init("bench_world.log", 800, 600, 32)) {
+    state.SkipWithError("no display");
+    return;
+  }
+  CWorldManager* world = root->GetWorldManager();
+  world->CreateMap(0, 2048, 2048);
+  CMap* m = world->maps[0];
+  for (int i = 0; i < 512; ++i) {
+    world->CreateMapObject(i, 0);
+    CMapObject* o = m->objects[i];
+    o->x = o->y = 2047.0f - float(i);
+    o->sizeX = o->sizeY = 2048 - i;
+  }
+  m->objectBound = 512;
+  for (auto _ : state) benchmark::DoNotOptimize(root->GetGraphicSystem()->DrawMap(0, true, -1));
+  root->Shutdown();
+  delete root;
+}
+BENCHMARK(BM_DrawMapWideFootprints)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 namespace {

@@ -3,9 +3,12 @@
 // the visibility of units and objects and advances them; Draw draws the tiles (with fog
 // of war), then fallen units, then living units and objects back to front after two
 // bubble sorts of a scratch draw list. Depends on the graphic system's DrawTexture and
-// render-surface table. Limits: one draw list of 1024 entries shared by all maps, so
-// drawing runs on the frame-loop thread only; it allocates nothing.
+// render-surface table. Limits: one draw list of 1024 entries and one table of revealed
+// tile counts (for footprints wider than 4096 tiles) shared by all maps, so drawing runs
+// on the frame-loop thread only; it allocates nothing.
 #include "CMap.h"
+
+#include <cstdint>
 
 #include "../core/internal/SlotTable.h"
 #include "../core/internal/DeletionWatch.h"
@@ -56,24 +59,90 @@ void DrawTiles(CMap& map, CGraphicSystem& gs, bool useFog, int surface) {
   }
 }
 
+// Whether a rectangle of tiles inside the map holds a revealed tile. Small rectangles are
+// looked at tile by tile. For large ones (footprints spanning much of the map, which a
+// map file may give 512 objects) the revealed tiles are counted once per Draw into a
+// table of sums over the tiles above and left of each corner, and the anchors revealed
+// since are looked at on their own: while a map is drawn, tiles only become revealed.
+class RevealedTiles {
+ public:
+  explicit RevealedTiles(CMap& map) : map_(map) {}
+  bool AnyIn(int x0, int y0, int x1, int y1);  // inclusive corners, inside the map
+  void Reveal(int x, int y);
+
+ private:
+  enum { kScanArea = 4096 };  // rectangles up to this many tiles are scanned
+  void Count();
+  CMap& map_;
+  bool counted_ = false;
+  int revealedSince_ = 0;
+};
+
+uint32_t g_revealedSums[(internal::kMaxMapSide + 1) * (internal::kMaxMapSide + 1)];
+int g_revealedSince[internal::kDrawListEntries][2];
+
+void RevealedTiles::Count() {
+  const int stride = map_.width + 1;
+  for (int x = 0; x < stride; ++x) g_revealedSums[x] = 0;
+  for (int y = 0; y < map_.height; ++y) {
+    uint32_t row = 0;
+    uint32_t* above = g_revealedSums + size_t(y) * stride;
+    uint32_t* here = above + stride;
+    here[0] = 0;
+    for (int x = 0; x < map_.width; ++x) {
+      row += internal::TileAt(map_, x, y).hidden == 0;
+      here[x + 1] = above[x + 1] + row;
+    }
+  }
+  counted_ = true;
+  revealedSince_ = 0;
+}
+
+bool RevealedTiles::AnyIn(int x0, int y0, int x1, int y1) {
+  const long long area = (long long)(x1 - x0 + 1) * (y1 - y0 + 1);
+  if (area <= kScanArea || map_.width > internal::kMaxMapSide || map_.height > internal::kMaxMapSide) {
+    for (int ty = y0; ty <= y1; ++ty)
+      for (int tx = x0; tx <= x1; ++tx)
+        if (!internal::TileAt(map_, tx, ty).hidden) return true;
+    return false;
+  }
+  if (!counted_) Count();
+  const size_t stride = size_t(map_.width) + 1;
+  const uint32_t sum = g_revealedSums[(y1 + 1) * stride + x1 + 1] - g_revealedSums[y0 * stride + x1 + 1] -
+                       g_revealedSums[(y1 + 1) * stride + x0] + g_revealedSums[y0 * stride + x0];
+  if (sum > 0) return true;
+  for (int i = 0; i < revealedSince_; ++i) {
+    const int x = g_revealedSince[i][0], y = g_revealedSince[i][1];
+    if (x >= x0 && x <= x1 && y >= y0 && y <= y1) return true;
+  }
+  return false;
+}
+
+void RevealedTiles::Reveal(int x, int y) {
+  internal::TileAt(map_, x, y).hidden = 0;
+  if (counted_ && revealedSince_ < internal::kDrawListEntries) {
+    g_revealedSince[revealedSince_][0] = x;
+    g_revealedSince[revealedSince_][1] = y;
+    ++revealedSince_;
+  }
+}
+
 // An object whose anchor tile (its footprint's first column and row) is still hidden
 // while a tile inside its footprint (last column and row left out) is revealed gets its
 // anchor revealed. Tiles outside the map count as revealed; a write outside is skipped.
-void RevealAnchor(CMap& map, const DrawEntry& e) {
+void RevealAnchor(CMap& map, RevealedTiles& revealed, const DrawEntry& e) {
   if (!Hidden(map, Trunc(e.x - float(e.sizeX) + 1.0f), Trunc(e.y - float(e.sizeY) + 1.0f))) return;
   const long long ax = (long long)Trunc(e.x) - e.sizeX + 1, ay = (long long)Trunc(e.y) - e.sizeY + 1;
   const long long lastX = (long long)Trunc(e.x) - 1, lastY = (long long)Trunc(e.y) - 1;
   if (ax > lastX || ay > lastY) return;
-  // Only the part inside the map needs scanning: any part outside counts as revealed.
-  bool revealed = ax < 0 || ay < 0 || lastX >= map.width || lastY >= map.height;
-  for (long long ty = ay < 0 ? 0 : ay; !revealed && ty <= lastY && ty < map.height; ++ty)
-    for (long long tx = ax < 0 ? 0 : ax; !revealed && tx <= lastX && tx < map.width; ++tx)
-      revealed = !Hidden(map, tx, ty);
-  if (revealed && InMap(map, ax, ay)) internal::TileAt(map, int(ax), int(ay)).hidden = 0;
+  // A part outside the map counts as revealed; otherwise the whole range lies inside.
+  const bool any = ax < 0 || ay < 0 || lastX >= map.width || lastY >= map.height ||
+                   revealed.AnyIn(int(ax), int(ay), int(lastX), int(lastY));
+  if (any && InMap(map, ax, ay)) revealed.Reveal(int(ax), int(ay));
 }
 
-void DrawLater(CMap& map, const DrawEntry& e, bool useFog, int surface) {
-  RevealAnchor(map, e);
+void DrawLater(CMap& map, RevealedTiles& revealed, const DrawEntry& e, bool useFog, int surface) {
+  RevealAnchor(map, revealed, e);
   const long long ax = (long long)Trunc(e.x) - e.sizeX + 1, ay = (long long)Trunc(e.y) - e.sizeY + 1;
   if (useFog && Hidden(map, ax, ay)) return;
   if (e.x < 0.0f || e.y < 0.0f) return;
@@ -112,7 +181,7 @@ bool CMap::Update() {
     const long long cx = Trunc(vx), cy = Trunc(vy);
     for (long long tx = cx - 10; tx <= cx + 9; ++tx) {
       for (long long ty = cy - 10; ty <= cy + 9; ++ty) {
-        if (Distance(float(tx), float(ty), vx, vy) > sight) continue;
+        if (!(Distance(float(tx), float(ty), vx, vy) <= sight)) continue;  // at most the sight: NaN reveals nothing
         // Tiles of the window beyond the edge reveal the nearest edge tile.
         int x = tx < INT32_MIN ? INT32_MIN : tx > INT32_MAX ? INT32_MAX : int(tx);
         int y = ty < INT32_MIN ? INT32_MIN : ty > INT32_MAX ? INT32_MAX : int(ty);
@@ -154,7 +223,8 @@ bool CMap::Draw(bool useFog, int surface) {
     CUnit* u = e.isUnit ? units[e.slot] : nullptr;
     if (u && u->health <= 0.0f && (!useFog || u->visible)) u->Draw(surface);
   }
-  for (int i = 0; i < count; ++i) DrawLater(*this, g_drawList[i], useFog, surface);
+  RevealedTiles revealed(*this);
+  for (int i = 0; i < count; ++i) DrawLater(*this, revealed, g_drawList[i], useFog, surface);
   return true;
 }
 

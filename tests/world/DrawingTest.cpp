@@ -1,6 +1,8 @@
 // Drawing maps, units and objects, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/CRoot.h"
 #include "fixtures/Bitmaps.h"
 #include "graphics/CGraphicSystem.h"
@@ -8,6 +10,7 @@
 #include "platform/Display.h"
 #include "support/Allocations.h"
 #include "support/Support.h"
+#include "world/internal/DrawOrder.h"
 #include "WorldTest.h"
 
 using namespace Vorn2DEngine;
@@ -272,6 +275,69 @@ TEST_F(WorldDrawingTest, FogHidesInvisibleUnitsAndHiddenAnchors) {
   m->Draw(true, -1);
   world->GetTileHidden(0, 7, 7, &hidden);
   EXPECT_EQ(hidden, 1);
+}
+
+// Anchors are revealed in draw-list order, each object looking at the tiles as the ones
+// drawn before it left them; footprints large and small, partly outside the map, on
+// maps with few revealed tiles, against the footprint scanned tile by tile.
+TEST_F(WorldDrawingTest, AnchorsRevealedInOrderWhateverTheFootprint) {
+  std::mt19937 rng(1572);
+  int revealedByDrawing = 0;
+  for (int round = 0; round < 12; ++round) {
+    const int w = 70 + int(rng() % 60), h = 70 + int(rng() % 60);
+    ASSERT_TRUE(world->CreateMap(0, w, h));
+    CMap* m = world->maps[0];
+    for (int i = 0; i < 6 + round; ++i) world->SetTileHidden(0, int(rng() % w), int(rng() % h), 0);
+    for (int i = 0; i < 200; ++i) {
+      const int sx = rng() % 3 == 0 ? 1 + int(rng() % 130) : 1 + int(rng() % 4);
+      const int sy = rng() % 3 == 0 ? 1 + int(rng() % 130) : 1 + int(rng() % 4);
+      Object(0, i, float(int(rng() % (w + 20)) - 10) + 0.5f, float(int(rng() % (h + 20)) - 10), sx, sy);
+    }
+    std::vector<unsigned char> expected(size_t(w) * h);
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = m->tiles[i].hidden;
+    auto hidden = [&](long long x, long long y) {
+      return x >= 0 && y >= 0 && x < w && y < h && expected[size_t(y) * w + size_t(x)] != 0;
+    };
+    static internal::DrawEntry list[internal::kDrawListEntries];
+    const int n = internal::BuildDrawList(*m, list);
+    internal::SortDrawList(list, n);
+    for (int k = 0; k < 3; ++k) {  // the second and third draws start from what the first revealed
+      for (int i = 0; i < n; ++i) {
+        const internal::DrawEntry& e = list[i];
+        if (!hidden(int(e.x - float(e.sizeX) + 1.0f), int(e.y - float(e.sizeY) + 1.0f))) continue;
+        const long long ax = (long long)int(e.x) - e.sizeX + 1, ay = (long long)int(e.y) - e.sizeY + 1;
+        bool any = false;
+        for (long long tx = ax; tx <= (long long)int(e.x) - 1; ++tx)
+          for (long long ty = ay; ty <= (long long)int(e.y) - 1; ++ty) any = any || !hidden(tx, ty);
+        if (any && ax >= 0 && ay >= 0 && ax < w && ay < h) expected[size_t(ay) * w + size_t(ax)] = 0;
+      }
+      m->Draw(true, -1);
+      for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(m->tiles[i].hidden, expected[i]) << "round " << round << " draw " << k << " tile " << i % w << ","
+                                                   << i / w;
+        revealedByDrawing += k == 0 && expected[i] == 0;
+      }
+    }
+  }
+  EXPECT_GT(revealedByDrawing, 12 * 6);
+}
+
+// An anchor revealed in one draw pass counts for the footprints drawn after it: the
+// first object's footprint holds the one revealed tile (100, 100) and reveals its anchor
+// (11, 11); the second one's holds only that anchor and reveals its own (11, 1).
+TEST_F(WorldDrawingTest, AnAnchorRevealedEarlierInThePassRevealsTheNext) {
+  ASSERT_TRUE(world->CreateMap(0, 200, 200));
+  world->SetTileHidden(0, 100, 100, 0);
+  Object(0, 0, 110.5f, 110.0f, 100, 100);  // footprint 11..110 x 11..110
+  Object(0, 1, 45.9f, 199.0f, 35, 199);    // footprint 11..45 x 1..199, listed after the first
+  world->maps[0]->Draw(true, -1);
+  unsigned char first = 1, second = 1, beside = 0;
+  world->GetTileHidden(0, 11, 11, &first);
+  world->GetTileHidden(0, 11, 1, &second);
+  world->GetTileHidden(0, 12, 1, &beside);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(beside, 1);
 }
 
 TEST_F(WorldDrawingTest, NegativePositionsAreNotDrawn) {

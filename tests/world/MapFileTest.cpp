@@ -1,4 +1,5 @@
 // The map file: record offsets, saving and loading whole maps, and damaged files.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -278,6 +279,16 @@ TEST_F(MapFileTest, DamagedFilesAreRefusedAndLeaveTheSlotEmpty) {
     b = good;
     b.objects[1].slot = bad;
     cases.push_back({"object slot out of range", b.Bytes()});
+  }
+  // A timer holds the frame time not yet turned into ticks of 0.01 s; a minute or more
+  // would run thousands of ticks per unit or object in the first frame.
+  for (float timer : {60.0f, 262000.0f, INFINITY}) {
+    MapFileBuilder b = good;
+    MapFileBuilder::PutFloat(b.units[1].bytes, 1540, timer);
+    cases.push_back({"unit timer a minute or more", b.Bytes()});
+    b = good;
+    MapFileBuilder::PutFloat(b.objects[0].bytes, 368, timer);
+    cases.push_back({"object timer a minute or more", b.Bytes()});
   }
   {
     std::string b = whole;

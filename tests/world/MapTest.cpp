@@ -1,5 +1,7 @@
 // A map's update: the tiles revealed around the viewer, visibility flags, and the
 // objects' animation ticks.
+#include <cmath>
+
 #include "WorldTest.h"
 
 using namespace Vorn2DEngine;
@@ -54,6 +56,18 @@ TEST_F(MapTest, ASightOfZeroRevealsOnlyAWholePosition) {
   EXPECT_EQ(same->visible, 1);
   EXPECT_EQ(near->visible, 0);
   EXPECT_EQ(viewer->visible, 1);
+}
+
+// A tile is revealed only when its distance is at most the sight: a sight that is not a
+// number (a damaged record, a game's division by zero) sees nothing, as the units' flags say.
+TEST_F(MapTest, ASightThatIsNotANumberRevealsNothing) {
+  CMap* m = NewMap(0, 8, 8);
+  CUnit* viewer = Unit(0, 0, 3.0f, 4.0f);
+  viewer->sightRadius = std::nanf("");
+  m->viewerUnit = 0;
+  m->Update();
+  EXPECT_EQ(RevealedCount(*m), 0);
+  EXPECT_EQ(viewer->visible, 0);
 }
 
 TEST_F(MapTest, TheWindowPastTheEdgeRevealsTheEdgeTiles) {

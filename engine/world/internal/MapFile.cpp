@@ -173,6 +173,11 @@ class Input {
 
 bool InRange(int v, int low, int high) { return v >= low && v <= high; }
 
+// A unit's or object's timer holds frame time not yet turned into ticks of 0.01 seconds,
+// less than one tick after every update; a minute or more (thousands of ticks for each
+// unit and object in the first frame, or minutes of them) marks a damaged record.
+bool TimerAccepted(float seconds) { return !(seconds >= kMaxLoadedTimer); }
+
 // Reads `count` slot numbers each followed by a record into the table; the slot must lie
 // in the table and be named once. `make` creates and fills the entry from the record.
 template <int RecordBytes, typename T, int N, typename Make>
@@ -182,6 +187,7 @@ bool ReadRecords(Input& in, int count, T* (&table)[N], Make make) {
     int slot;
     if (!in.Int(slot) || !InRange(slot, 0, N - 1) || table[slot] || !in.Read(record, RecordBytes)) return false;
     table[slot] = make(slot, record);
+    if (!table[slot]) return false;
   }
   return true;
 }
@@ -216,19 +222,20 @@ bool ReadBody(Input& in, CMap& map, int slot) {
   int count;
   if (!in.Int(count) || !InRange(count, 0, map.unitBound)) return false;
   const bool unitsRead = ReadRecords<kUnitRecordBytes>(in, count, map.units, [&](int unit, const unsigned char* r) {
-    CUnit* u = new CUnit();
+    auto u = std::make_unique<CUnit>();
     DecodeUnit(*reinterpret_cast<const unsigned char(*)[kUnitRecordBytes]>(r), *u);
+    if (!TimerAccepted(u->updateTimer)) return static_cast<CUnit*>(nullptr);
     CPathFinder* pf = new CPathFinder();
     pf->SetMap(slot);
     pf->path->count = 0;
     map.pathFinders[unit] = pf;
-    return u;
+    return u.release();
   });
   if (!unitsRead || !in.Int(count) || !InRange(count, 0, map.objectBound)) return false;
   return ReadRecords<kObjectRecordBytes>(in, count, map.objects, [&](int, const unsigned char* r) {
-    CMapObject* o = new CMapObject();
+    auto o = std::make_unique<CMapObject>();
     DecodeObject(*reinterpret_cast<const unsigned char(*)[kObjectRecordBytes]>(r), *o);
-    return o;
+    return TimerAccepted(o->animationTimer) ? o.release() : nullptr;
   });
 }
 

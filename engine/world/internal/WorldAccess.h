@@ -60,8 +60,9 @@ inline float FrameTime() {
 // Adds the frame time to `timer` and runs `tick` once per whole 0.01 seconds in it, in
 // single precision, until `tick` returns false (the timer's owner is gone: nothing is
 // touched after that). A frame time that is not finite adds nothing, and ticking stops
-// once taking 0.01 no longer changes the timer (a timer near 2^18 seconds), so that no
-// value the game writes can hang the frame.
+// once taking 0.01 no longer changes the timer (a timer near 2^18 seconds), so that the
+// loop always ends; a timer the game writes runs its ticks in full (a loaded map brings
+// none of a minute or more).
 template <typename Tick>
 void RunTicks(float& timer, float frameTime, Tick tick) {
   if (std::isfinite(frameTime)) timer += frameTime;
