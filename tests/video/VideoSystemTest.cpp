@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include "VideoTesting.h"
 #include "script/CLUA.h"
 
@@ -228,6 +231,26 @@ TEST_F(VideoTest, NoThreadOutlivesTheVideoSystem) {
   for (int i = 0; i < 1000 && Threads() > before; ++i) usleep(1000);
   EXPECT_EQ(Threads(), before);
   EXPECT_FALSE(videos->IsVideoValid(1));
+}
+
+// A video's name is a file's name: a name that looks like one of FFmpeg's protocols opens
+// the file of that name, never the protocol.
+TEST_F(VideoTest, NamesAreFilesNeverProtocols) {
+  VideoSpec s;
+  s.frames = 5;
+  ASSERT_TRUE(vorn_test::WriteVideo("part1.mkv", s));
+  ASSERT_TRUE(vorn_test::WriteVideo("part2.mkv", s));
+  ASSERT_TRUE(vorn_test::WriteVideo("intro.mkv", s));
+  ASSERT_EQ(std::rename("intro.mkv", "intro:1.mkv"), 0);  // the writer would read the name as a protocol
+  {
+    std::ofstream literal("concat:part1.mkv|part2.mkv", std::ios::binary);
+    literal << "not a video, and the only file of this name";
+  }
+  EXPECT_FALSE(videos->LoadVideo(0, "concat:part1.mkv|part2.mkv"));
+  EXPECT_TRUE(videos->LoadVideo(1, "intro:1.mkv"));
+  for (const char* name : {"part1.mkv", "part2.mkv", "intro:1.mkv", "concat:part1.mkv|part2.mkv"}) {
+    std::remove(name);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // and hands its results over under the stream's mutex. A damaged packet is skipped, a
 // read error ends the file: whatever decodes plays.
 #include <algorithm>
+#include <string>
 #include <chrono>
 #include <cstring>
 
@@ -83,9 +84,22 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
   return c;
 }
 
+// A video name is a file's name and nothing else: it is opened through FFmpeg's file
+// protocol alone, so a name such as "concat:a|b" or "http://..." is not read as another
+// protocol, and a file cannot make FFmpeg open anything but files (a playlist naming
+// network addresses, for example).
+bool OpenFileInput(MediaPlayer& p, const char* path) {
+  const std::string url = std::string("file:") + path;
+  AVDictionary* options = nullptr;
+  if (av_dict_set(&options, "protocol_whitelist", "file", 0) < 0) return false;
+  const bool opened = avformat_open_input(&p.format, url.c_str(), nullptr, &options) == 0;
+  av_dict_free(&options);
+  return opened;
+}
+
 bool OpenInput(MediaPlayer& p, const char* path) {
   // Only a regular file: the decoder would wait on a FIFO until a writer comes.
-  if (path) return IsRegularFile(path) && avformat_open_input(&p.format, path, nullptr, nullptr) == 0;
+  if (path) return IsRegularFile(path) && OpenFileInput(p, path);
   uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
   if (!buffer) return false;
   p.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &p, ReadMemory, nullptr, SeekMemory);
