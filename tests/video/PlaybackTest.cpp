@@ -249,9 +249,11 @@ TEST_F(VideoTest, AStalledDecoderStopsTheVideo) {
   const std::vector<TimedEvent> events = Run(1000, 4.0);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].event, (Event{VideoStopped, 0, 0}));
-  // Two seconds after the last decoded frame should have been followed.
+  // Two seconds after the last decoded frame should have been followed. How far the
+  // worker had decoded when the fault was armed depends on the machine's speed: up to its
+  // whole queue (32 frames of 40 ms while the sound is short of a second).
   EXPECT_GE(events[0].ms, 2000);
-  EXPECT_LE(events[0].ms, 2000 + 400);
+  EXPECT_LE(events[0].ms, 2000 + 32 * 40 + 200);
   EXPECT_EQ(videos->videos[0]->playing, 0);
   // Once the decoder is back, it plays on from where it was.
   platform::DisarmAllFaults();
