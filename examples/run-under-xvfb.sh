@@ -10,8 +10,13 @@ if ! command -v xvfb-run >/dev/null; then
   exit 1
 fi
 export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
-# Looking for a free display from a number of its own keeps parallel X tests apart.
-exec xvfb-run -a -n $((900 + $$ % 400)) -s "-screen 0 1024x768x24" bash -c '
+# Looking for a free display from a number of its own keeps parallel X tests apart. A
+# virtual server that could not be reached (a busy machine starting several at once) is
+# tried once more on another display: the check is of the game, not of the X server.
+run_once() {
+local display=$1
+shift
+xvfb-run -a -n "$display" -s "-screen 0 1024x768x24" bash -c '
   game=$1; shift
   "$game" "$@" &
   pid=$!
@@ -27,3 +32,14 @@ exec xvfb-run -a -n $((900 + $$ % 400)) -s "-screen 0 1024x768x24" bash -c '
   echo "window seen; game exit status $status"
   exit $status
 ' bash "$game" "$@"
+}
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+run_once $((900 + $$ % 400)) "$@" 2>&1 | tee "$output"
+status=${PIPESTATUS[0]}
+if [ "$status" -ne 0 ] && grep -q "x11 not available" "$output"; then
+  echo "the X server could not be reached; once more on another display" >&2
+  run_once $((900 + ($$ + 200) % 400)) "$@"
+  status=$?
+fi
+exit "$status"
