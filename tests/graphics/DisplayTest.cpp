@@ -5,6 +5,7 @@
 #include "GraphicsTest.h"
 #include "core/CLogManager.h"
 #include "fixtures/Bitmaps.h"
+#include "support/Support.h"
 
 using namespace Vorn2DEngine;
 using vorn_test::GraphicsTest;
@@ -66,12 +67,7 @@ TEST_P(InitFailureTest, LogsTheStepAndOperationsUseOnlyWhatExists) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, InitFailureTest, ::testing::ValuesIn(kInitFailures),
-                         [](const auto& info) {
-                           std::string s = info.param.step;
-                           for (char& c : s)
-                             if (c == '.') c = '_';
-                           return s;
-                         });
+                         [](const auto& info) { return vorn_test::TestNameOf(info.param.step); });
 
 TEST_F(GraphicsTest, InitLogsInitializedAndDeinitReleasesEverything) {
   Start();

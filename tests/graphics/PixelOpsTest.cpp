@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/PixelOps.h"
+#include "support/Support.h"
 
 using namespace Vorn2DEngine::platform;
 
@@ -75,14 +76,7 @@ TEST_P(PixelOps, FillsWriteExactlyTheirRectangle) {
     }
 }
 
-namespace {
-std::string PathName(const ::testing::TestParamInfo<pixels::Path>& info) {
-  static const char* const kNames[] = {"Plain", "Sse2", "Avx2", "Avx512"};
-  return kNames[static_cast<int>(info.param)];
-}
-}  // namespace
-
 INSTANTIATE_TEST_SUITE_P(EveryPath, PixelOps,
                          ::testing::Values(pixels::Path::Plain, pixels::Path::Sse2, pixels::Path::Avx2,
                                            pixels::Path::Avx512),
-                         PathName);
+                         [](const auto& info) { return vorn_test::TestNameOf(info.param); });

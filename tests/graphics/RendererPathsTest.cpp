@@ -12,6 +12,7 @@
 #include "GraphicsTest.h"
 #include "platform/Canvas.h"
 #include "render/PixelOps.h"
+#include "support/Support.h"
 
 using namespace Vorn2DEngine;
 using platform::Rect;
@@ -128,8 +129,7 @@ TEST_P(RendererPaths, RandomDrawsGiveThePlainLoopsPixels) {
 
 namespace {
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-  static const char* const kNames[] = {"Plain", "Sse2", "Avx2", "Avx512"};
-  return std::string(kNames[static_cast<int>(info.param.path)]) + "_" + std::to_string(info.param.bitsPerPixel) + "bit";
+  return vorn_test::TestNameOf(info.param.path) + "_" + std::to_string(info.param.bitsPerPixel) + "bit";
 }
 }  // namespace
 

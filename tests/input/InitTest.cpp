@@ -4,6 +4,16 @@
 namespace vorn_test {
 namespace {
 
+// A case's test name: the steps made to fail; "NothingFails".
+std::string CaseName(const std::vector<const char*>& failingSteps) {
+  std::string name;
+  for (const char* step : failingSteps) {
+    if (!step) continue;
+    if (!name.empty()) name += " and ";
+    name += step;
+  }
+  return name.empty() ? "NothingFails" : TestNameOf(name);
+}
 
 struct InitCase {
   const char* failingStep;  // null: nothing fails
@@ -48,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         InitCase{"Input.SetBufferSize.Mouse", true, "DirectInput initialized", kKeyOnly, false},
         InitCase{"Input.SetBufferSize.Keyboard", true, "DirectInput initialized", {}, false},
         InitCase{"Input.Acquire.Mouse", true, "DirectInput initialized", kKeyOnly, false},
-        InitCase{"Input.Acquire.Keyboard", true, "DirectInput initialized", {}, false}));
+        InitCase{"Input.Acquire.Keyboard", true, "DirectInput initialized", {}, false}),
+    [](const ::testing::TestParamInfo<InitCase>& info) { return CaseName({info.param.failingStep}); });
 
 TEST_F(InputTest, InitStopsAtTheFirstFailureKeepingWhatItCreated) {
   platform::ArmFault("Input.CreateDevice.Keyboard");
@@ -87,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReleaseCase{{"Input.Release"}, {"Failed to release DirectInput object", "DirectInput deinitialized"}},
         ReleaseCase{{"Input.Release.Mouse", "Input.Release.Keyboard", "Input.Release"},
                     {"Failed to release DirectInput device", "Failed to release DirectInput device",
-                     "Failed to release DirectInput object", "DirectInput deinitialized"}}));
+                     "Failed to release DirectInput object", "DirectInput deinitialized"}}),
+    [](const ::testing::TestParamInfo<ReleaseCase>& info) { return CaseName(info.param.failingSteps); });
 
 TEST_F(InputTest, DeinitWithoutInitOnlyLogs) {
   EXPECT_TRUE(input.Deinit());

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,18 @@ ScratchDir::ScratchDir(const std::string& name) : path_(name) {
 ScratchDir::~ScratchDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::string TestNameOf(std::string text) {
+  for (char& c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return text;
+}
+
+std::string TestNameOf(Vorn2DEngine::internal::SimdPath path) {
+  static const char* const kNames[] = {"Plain", "Sse2", "Avx2", "Avx512"};
+  return kNames[static_cast<int>(path)];
 }
 
 FifoFile::FifoFile(const std::string& path, const std::string& content) : path_(path) {

@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include "core/internal/SimdPath.h"
+
 namespace vorn_test {
 
 // The whole content of a file ("" when it cannot be read).
@@ -14,6 +16,12 @@ std::string ReadFile(const std::string& path);
 // The lines of a file, without their line ends.
 std::vector<std::string> ReadLines(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& bytes);
+
+// `text` as a parameterised test's name: every character other than a letter or a digit
+// becomes "_" ("Input.Acquire.Mouse" names the case "Input_Acquire_Mouse").
+std::string TestNameOf(std::string text);
+// An instruction-set path's name ("Plain", "Sse2", "Avx2", "Avx512").
+std::string TestNameOf(Vorn2DEngine::internal::SimdPath path);
 
 // A scratch directory below the current one, created empty; removed by the destructor.
 class ScratchDir {
