@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "render/PixelOps.h"
-#include "support/Support.h"
+#include "support/SimdPathName.h"
 
 using namespace Vorn2DEngine::platform;
 

@@ -12,7 +12,7 @@
 #include "GraphicsTest.h"
 #include "platform/Canvas.h"
 #include "render/PixelOps.h"
-#include "support/Support.h"
+#include "support/SimdPathName.h"
 
 using namespace Vorn2DEngine;
 using platform::Rect;

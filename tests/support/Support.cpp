@@ -49,11 +49,6 @@ std::string TestNameOf(std::string text) {
   return text;
 }
 
-std::string TestNameOf(Vorn2DEngine::internal::SimdPath path) {
-  static const char* const kNames[] = {"Plain", "Sse2", "Avx2", "Avx512"};
-  return kNames[static_cast<int>(path)];
-}
-
 FifoFile::FifoFile(const std::string& path, const std::string& content) : path_(path) {
   std::signal(SIGPIPE, SIG_IGN);  // a reader that leaves early is no error here
   ::unlink(path_.c_str());

@@ -7,8 +7,6 @@
 #include <tuple>
 #include <vector>
 
-#include "core/internal/SimdPath.h"
-
 namespace vorn_test {
 
 // The whole content of a file ("" when it cannot be read).
@@ -20,8 +18,6 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 // `text` as a parameterised test's name: every character other than a letter or a digit
 // becomes "_" ("Input.Acquire.Mouse" names the case "Input_Acquire_Mouse").
 std::string TestNameOf(std::string text);
-// An instruction-set path's name ("Plain", "Sse2", "Avx2", "Avx512").
-std::string TestNameOf(Vorn2DEngine::internal::SimdPath path);
 
 // A scratch directory below the current one, created empty; removed by the destructor.
 class ScratchDir {
