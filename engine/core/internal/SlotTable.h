@@ -18,12 +18,17 @@ bool Occupied(T* const (&table)[N], int slot) {
 }
 
 // Deletes the object in the slot and empties it; false when the slot number lies
-// outside the table or the slot is empty.
+// outside the table or the slot is empty. The tables are public, so a game may have
+// put one object into more slots than one: every slot holding it is emptied, and it is
+// deleted once.
 template <typename T, int N>
 bool ReleaseSlot(T* (&table)[N], int slot) {
   if (!Occupied(table, slot)) return false;
   T* entry = table[slot];
-  table[slot] = nullptr;  // emptied first, so a destructor that looks sees it gone
+  // Emptied first, so a destructor that looks sees it gone.
+  for (T*& other : table) {
+    if (other == entry) other = nullptr;
+  }
   delete entry;
   return true;
 }

@@ -1,0 +1,106 @@
+// The subsystems' slot tables: releasing a slot, and every slot, when a game has put one
+// object into more slots than one.
+#include <gtest/gtest.h>
+
+#include "core/internal/RootAccess.h"
+#include "core/internal/SlotTable.h"
+#include "core/Vorn2DEngine.h"
+
+using namespace Vorn2DEngine;
+
+namespace {
+
+int g_deleted = 0;
+
+struct Counted {
+  ~Counted() { ++g_deleted; }
+};
+
+}  // namespace
+
+TEST(SlotTable, AnObjectInTwoSlotsIsDeletedOnceAndLeavesBothEmpty) {
+  struct Case {
+    const char* what;
+    void (*release)(Counted* (&table)[8]);
+    bool othersStay;
+  };
+  const Case cases[] = {
+      {"the slot released", [](Counted* (&table)[8]) { EXPECT_TRUE(internal::ReleaseSlot(table, 2)); }, true},
+      {"the other slot released", [](Counted* (&table)[8]) { EXPECT_TRUE(internal::ReleaseSlot(table, 5)); }, true},
+      {"every slot released", [](Counted* (&table)[8]) { internal::ReleaseAll(table); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Counted* table[8] = {};
+    table[2] = new Counted();
+    table[5] = table[2];
+    table[7] = new Counted();
+    g_deleted = 0;
+    c.release(table);
+    EXPECT_EQ(g_deleted, c.othersStay ? 1 : 2);
+    EXPECT_FALSE(internal::Occupied(table, 2));
+    EXPECT_FALSE(internal::Occupied(table, 5));
+    EXPECT_FALSE(internal::ReleaseSlot(table, 5));
+    EXPECT_EQ(internal::Occupied(table, 7), c.othersStay);
+    internal::ReleaseAll(table);
+    EXPECT_EQ(g_deleted, 2);
+  }
+}
+
+namespace {
+
+// Objects of the engine's documented kinds that count their deletion, as a game's own
+// subclasses may.
+struct CountedStream : CVideoStream {
+  ~CountedStream() override { ++g_deleted; }
+};
+struct CountedWindow : CGUIWindow {
+  ~CountedWindow() override { ++g_deleted; }
+};
+struct CountedRenderSurface : CRenderSurface {
+  ~CountedRenderSurface() override { ++g_deleted; }
+};
+
+template <typename Counted, typename T, int N>
+void PlaceTwice(T* (&table)[N]) {
+  table[3] = new Counted();
+  table[4] = table[3];
+}
+
+}  // namespace
+
+// A game that writes one object into two slots of a public table and then frees one of
+// the slots, or all of them, or shuts the engine down, has it deleted once.
+TEST(SlotTable, AGameObjectInTwoSlotsOfAPublicTableIsDeletedOnce) {
+  struct Case {
+    const char* what;
+    void (*place)(CRoot& root);
+    bool (*freeSlots)(CRoot& root);  // null: the shutdown releases it
+  };
+  const Case cases[] = {
+      {"video streams", [](CRoot& r) { PlaceTwice<CountedStream>(r.videoSystem->videos); }, nullptr},
+      {"windows, all deleted", [](CRoot& r) { PlaceTwice<CountedWindow>(r.guiManager->windows); },
+       [](CRoot& r) { return r.guiManager->DeleteAllWindows(); }},
+      {"windows, one deleted", [](CRoot& r) { PlaceTwice<CountedWindow>(r.guiManager->windows); },
+       [](CRoot& r) { return r.guiManager->DeleteWindow(4); }},
+      {"render surfaces", [](CRoot& r) { PlaceTwice<CountedRenderSurface>(r.graphicSystem->renderSurfaces); },
+       nullptr},
+      {"render surfaces, one freed",
+       [](CRoot& r) { PlaceTwice<CountedRenderSurface>(r.graphicSystem->renderSurfaces); },
+       [](CRoot& r) { return r.graphicSystem->FreeRenderSurface(3); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRoot* root = CreateRoot();
+    ASSERT_TRUE(root->Init("slots.log", 320, 240, 32));
+    g_deleted = 0;
+    c.place(*root);
+    if (c.freeSlots) {
+      EXPECT_TRUE(c.freeSlots(*root));
+      EXPECT_EQ(g_deleted, 1);
+    }
+    root->Shutdown();
+    EXPECT_EQ(g_deleted, 1);
+    delete root;
+  }
+}
