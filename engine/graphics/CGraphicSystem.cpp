@@ -26,6 +26,7 @@
 #include "../core/internal/Numbers.h"
 #include "../core/internal/SlotTable.h"
 #include "../core/internal/Strings.h"
+#include "../packs/internal/ResourcePath.h"
 
 namespace Vorn2DEngine {
 
@@ -245,9 +246,7 @@ bool CGraphicSystem::LoadTexture(int slot, char* fileName, int width, int height
   texture->width = width;
   texture->height = height;
   internal::CopyBounded(texture->fileName, fileName);
-  internal::CopyBounded(texture->sourcePath_, extracted ? fileName : original);
-  for (char* c = texture->sourcePath_; *c; ++c)
-    if (*c == '\\') *c = '/';
+  internal::DiskPath(extracted ? fileName : original, texture->sourcePath_);
   if (!texture->Reload()) {
     FreeTexture(slot);
     return false;

@@ -12,11 +12,15 @@ bool ResourcePath(const char* fileName, char (&path)[260]) {
   CPackManager* packs = root ? root->GetPackManager() : nullptr;
   if (packs && packs->ExtractFile(path)) return true;
   // No pack holds it: the file on disk, under the name the caller gave.
+  DiskPath(fileName, path);
+  return false;
+}
+
+void DiskPath(const char* fileName, char (&path)[260]) {
   CopyBounded(path, fileName, sizeof(path) - 1);
   for (char* p = path; *p; ++p) {
     if (*p == '\\') *p = '/';
   }
-  return false;
 }
 
 }  // namespace Vorn2DEngine::internal

@@ -9,4 +9,8 @@ namespace Vorn2DEngine::internal {
 // name is never changed. True when the file came from a pack.
 bool ResourcePath(const char* fileName, char (&path)[260]);
 
+// Fills `path` (at most 259 characters) with the file on disk for `fileName`: the name
+// as the caller gave it, with "\" read as "/".
+void DiskPath(const char* fileName, char (&path)[260]);
+
 }  // namespace Vorn2DEngine::internal
