@@ -46,9 +46,10 @@ struct DisplayState {
   uint32_t generation = 1;
   Window* window = nullptr;
   Presenter* presenter = nullptr;
-  bool modeSet = false;
-  int width = 0, height = 0;
+  int width = 0, height = 0;  // 0 until a mode is set
   PixelFormat format = PixelFormat::XRGB8888;
+
+  bool ModeSet() const { return width > 0; }
 
   ~DisplayState() {
     if (presenter) present::Release(presenter);
@@ -322,18 +323,17 @@ bool Display::SetMode(int width, int height, int bitsPerPixel) {
   DisplayState& st = *state_;
   const PixelFormat format = bitsPerPixel == 32 ? PixelFormat::XRGB8888 : PixelFormat::RGB565;
   if (!present::SetFrame(st.presenter, width, height, format)) return false;
+  // Surfaces of an earlier mode are lost, as on any change of display.
+  if (st.ModeSet()) ++st.generation;
   st.width = width;
   st.height = height;
   st.format = format;
-  // Surfaces of an earlier mode are lost, as on any change of display.
-  if (st.modeSet) ++st.generation;
-  st.modeSet = true;
   return true;
 }
 
 Surface* Display::CreatePrimary() {
   if (ShouldFail("Display.CreatePrimary")) return nullptr;
-  if (!state_->modeSet) return nullptr;
+  if (!state_->ModeSet()) return nullptr;
   auto chain = std::make_shared<FlipChain>();
   for (auto& b : chain->buffers) {
     b = SurfaceMemory::Make(state_->width, state_->height, state_->format);
@@ -350,7 +350,7 @@ Surface* Display::CreatePrimary() {
 
 Surface* Display::CreateSurface(int width, int height, uint32_t colourKey) {
   if (ShouldFail("Display.CreateSurface")) return nullptr;
-  if (!state_->modeSet) return nullptr;
+  if (!state_->ModeSet()) return nullptr;
   auto memory = SurfaceMemory::Make(width, height, state_->format);
   if (!memory) return nullptr;
   Surface* s = new (std::nothrow) Surface();
@@ -372,6 +372,6 @@ void Display::LoseSurfaces() { ++state_->generation; }
 int Display::Width() const { return state_->width; }
 int Display::Height() const { return state_->height; }
 PixelFormat Display::Format() const { return state_->format; }
-int Display::BitsPerPixel() const { return state_->modeSet ? BytesPerPixel(state_->format) * 8 : 0; }
+int Display::BitsPerPixel() const { return state_->ModeSet() ? BytesPerPixel(state_->format) * 8 : 0; }
 
 }  // namespace Vorn2DEngine::platform

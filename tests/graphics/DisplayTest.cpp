@@ -2,6 +2,8 @@
 // operations, the target rule, render surfaces and lost surfaces.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "GraphicsTest.h"
 #include "core/CLogManager.h"
 #include "fixtures/Bitmaps.h"
@@ -301,6 +303,36 @@ TEST_F(GraphicsTest, ClearAndFlipRestoreLostDisplaySurfaces) {
   platform::ArmFault("Surface.Restore", 1);
   EXPECT_FALSE(gs->Clear(0x555555, -1));
   EXPECT_TRUE(gs->Clear(0x555555, -1));
+}
+
+// Before its first mode a display has no format to make surfaces in; a second mode
+// loses the surfaces of the first, and a mode that is refused changes nothing.
+TEST_F(GraphicsTest, ADisplayModeChangeLosesTheSurfacesOfTheEarlierMode) {
+  Start();
+  std::unique_ptr<platform::Display> fresh(platform::Display::Create());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->BitsPerPixel(), 0);
+  EXPECT_EQ(std::unique_ptr<platform::Surface>(fresh->CreateSurface(4, 4, 0)), nullptr);
+  EXPECT_EQ(std::unique_ptr<platform::Surface>(fresh->CreatePrimary()), nullptr);
+
+  platform::Display& display = *gs->directDraw;
+  std::unique_ptr<platform::Surface> first(display.CreateSurface(4, 4, 0));
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(first->IsLost());
+  EXPECT_FALSE(display.SetMode(640, 480, 24));
+  EXPECT_FALSE(display.SetMode(0, 480, 16));
+  EXPECT_FALSE(first->IsLost());
+  EXPECT_EQ(display.BitsPerPixel(), 32);
+
+  ASSERT_TRUE(display.SetMode(640, 480, 16));
+  EXPECT_TRUE(first->IsLost());
+  EXPECT_TRUE(gs->backBuffer->IsLost());
+  EXPECT_EQ(display.BitsPerPixel(), 16);
+  EXPECT_EQ(display.Width(), 640);
+  std::unique_ptr<platform::Surface> second(display.CreateSurface(4, 4, 0));
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(second->IsLost());
+  EXPECT_EQ(second->Format(), platform::PixelFormat::RGB565);
 }
 
 TEST_F(GraphicsTest, LostSurfacesAreRestoredWhereEachOperationSaysSo) {
