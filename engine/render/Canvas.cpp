@@ -21,28 +21,6 @@ void Canvas::FillSpan(int left, int right, int top, int bottom, uint32_t pixelVa
     pixels::Fill16(Row(top) + left * 2, pitch_, right - left, bottom - top, static_cast<uint16_t>(pixelValue));
 }
 
-namespace {
-inline uint32_t Mix(uint32_t d, uint32_t s, uint32_t a) {  // d + (s - d) * a / 255, rounded
-  const uint32_t t = d * (255 - a) + s * a + 128;
-  return (t + (t >> 8)) >> 8;
-}
-
-// One row of coverage over 16-bit pixels: blended in 8 bits per channel, then back to 5/6/5.
-void BlendRow16(uint16_t* d, const uint8_t* m, int n, uint32_t r, uint32_t g, uint32_t b, uint16_t solid) {
-  for (int i = 0; i < n; ++i) {
-    const uint32_t a = m[i];
-    uint16_t& p = d[i];
-    if (a == 0) continue;
-    if (a == 255) {
-      p = solid;
-      continue;
-    }
-    const uint32_t pr = (p >> 11) * 255 / 31, pg = ((p >> 5) & 63) * 255 / 63, pb = (p & 31) * 255 / 31;
-    p = static_cast<uint16_t>((Mix(pr, r, a) >> 3) << 11 | (Mix(pg, g, a) >> 2) << 5 | (Mix(pb, b, a) >> 3));
-  }
-}
-}  // namespace
-
 void Canvas::BlendMask(const uint8_t* mask, int maskPitch, int maskWidth, int maskHeight, int x, int y,
                        ColourRef colour, const Rect& clip) {
   const long long x0 = std::max<long long>({x, 0, clip.left});
@@ -51,15 +29,15 @@ void Canvas::BlendMask(const uint8_t* mask, int maskPitch, int maskWidth, int ma
   const long long y1 = std::min<long long>({static_cast<long long>(y) + maskHeight, height_, clip.bottom});
   if (x1 <= x0 || y1 <= y0) return;
   const uint32_t r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
-  const uint32_t solid = ColourToPixel(colour, format_);
+  const uint32_t rgb = r << 16 | g << 8 | b;
   const int n = static_cast<int>(x1 - x0);
   for (long long py = y0; py < y1; ++py) {
     const uint8_t* m = mask + (py - y) * maskPitch + (x0 - x);
     uint8_t* row = Row(static_cast<int>(py));
     if (format_ == PixelFormat::XRGB8888)
-      pixels::BlendCoverage32(reinterpret_cast<uint32_t*>(row) + x0, m, n, r << 16 | g << 8 | b);
+      pixels::BlendCoverage32(reinterpret_cast<uint32_t*>(row) + x0, m, n, rgb);
     else
-      BlendRow16(reinterpret_cast<uint16_t*>(row) + x0, m, n, r, g, b, static_cast<uint16_t>(solid));
+      pixels::BlendCoverage16(reinterpret_cast<uint16_t*>(row) + x0, m, n, rgb);
   }
 }
 

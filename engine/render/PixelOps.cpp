@@ -343,6 +343,22 @@ void KeyedGather16(uint16_t* dst, const uint16_t* row, int /*rowWidth*/, const i
   KeyedGatherPlain(dst, row, columns, n, key);
 }
 
+void BlendCoverage16(uint16_t* dst, const uint8_t* coverage, int n, uint32_t colour) {
+  const uint32_t r = (colour >> 16) & 0xFF, g = (colour >> 8) & 0xFF, b = colour & 0xFF;
+  const uint16_t solid = static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+  for (int i = 0; i < n; ++i) {
+    const uint32_t a = coverage[i];
+    uint16_t& p = dst[i];
+    if (a == 0) continue;
+    if (a == 255) {
+      p = solid;
+      continue;
+    }
+    const uint32_t pr = (p >> 11) * 255 / 31, pg = ((p >> 5) & 63) * 255 / 63, pb = (p & 31) * 255 / 31;
+    p = static_cast<uint16_t>((Mix(pr, r, a) >> 3) << 11 | (Mix(pg, g, a) >> 2) << 5 | (Mix(pb, b, a) >> 3));
+  }
+}
+
 void BlendCoverage32(uint32_t* dst, const uint8_t* coverage, int n, uint32_t colour) {
   if (HasAvx2())
     BlendAvx(dst, coverage, n, colour);

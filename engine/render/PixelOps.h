@@ -35,5 +35,9 @@ void KeyedGather16(uint16_t* dst, const uint16_t* row, int rowWidth, const int* 
 // (0 leaves the pixel alone, 255 gives the colour): each channel d + (s - d) * a / 255,
 // rounded; blended pixels have a zero fourth byte.
 void BlendCoverage32(uint32_t* dst, const uint8_t* coverage, int n, uint32_t colour);
+// The same over 16-bit 5/6/5 pixels, on the plain loop only: each pixel is widened to 8
+// bits a channel, blended, and narrowed again; full coverage gives the colour's own
+// pixel.
+void BlendCoverage16(uint16_t* dst, const uint8_t* coverage, int n, uint32_t colour);
 
 }  // namespace Vorn2DEngine::platform::pixels

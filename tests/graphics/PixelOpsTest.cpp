@@ -1,5 +1,6 @@
 // The renderer's pixel loops against a plain loop, on every instruction-set path, for
-// every length around the vector widths and every alignment of the rows.
+// every length around the vector widths and every alignment of the rows, and coverage
+// blends against values worked out by hand.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -74,6 +75,35 @@ TEST_P(PixelOps, FillsWriteExactlyTheirRectangle) {
         ASSERT_EQ(rows16[i], inside ? 0xBEEF : 1) << width << " " << left << " " << i;
       }
     }
+}
+
+// Coverage blends each channel d + (s - d) * a / 255, rounded, worked out by hand here;
+// 16-bit pixels are widened to 8 bits a channel and narrowed again. Each value stands
+// in a run of 19 pixels, so that every path blends it in blocks and in its tail.
+TEST_P(PixelOps, CoverageBlendsGiveTheRoundedMixOfEachChannel) {
+  const struct {
+    uint8_t coverage;
+    uint32_t colour;  // 0x00RRGGBB
+    uint32_t before32, after32;
+    uint16_t before16, after16;
+  } cases[] = {
+      {0, 0xFF8040, 0xAB123456, 0xAB123456, 0x1234, 0x1234},  // nothing: the pixel stays, whole
+      {255, 0xFF8040, 0x00123456, 0xFF8040, 0x1234, 0xFC08},  // full: the colour's own pixel
+      {255, 0xFF8040, 0xAB123456, 0xFF8040, 0x1234, 0xFC08},  // ... with a zero fourth byte
+      {128, 0xFF8040, 0x000000, 0x804020, 0x0000, 0x8204},    // half over black
+      {128, 0x000000, 0xFFFFFF, 0x7F7F7F, 0xFFFF, 0x7BEF},    // half of black over white
+      {1, 0xFFFFFF, 0x000000, 0x010101, 0x0000, 0x0000},      // the least coverage
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "coverage " << int{c.coverage} << " colour " << std::hex << c.colour);
+    const std::vector<uint8_t> coverage(19, c.coverage);
+    std::vector<uint32_t> d32(19, c.before32);
+    pixels::BlendCoverage32(d32.data(), coverage.data(), 19, c.colour);
+    EXPECT_EQ(d32, std::vector<uint32_t>(19, c.after32));
+    std::vector<uint16_t> d16(19, c.before16);
+    pixels::BlendCoverage16(d16.data(), coverage.data(), 19, c.colour);
+    EXPECT_EQ(d16, std::vector<uint16_t>(19, c.after16));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, PixelOps,
