@@ -48,6 +48,12 @@ bool AttachClipper(platform::Display* display, platform::Surface* surface, int w
   }
   return true;
 }
+
+CGraphicSystem* MadeBy(CGraphicSystem* owner) {
+  if (owner) return owner;
+  CRoot* root = GetRoot();
+  return root ? root->graphicSystem : nullptr;
+}
 }  // namespace graphics
 
 namespace {

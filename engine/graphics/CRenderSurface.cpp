@@ -47,8 +47,7 @@ bool CRenderSurface::Create(float w, float h) {
 
   const int pw = internal::SaturateToInt(w), ph = internal::SaturateToInt(h);
   graphics::DescribeOffscreen(surfaceDesc, pw, ph);
-  CGraphicSystem* gs = owner_;
-  if (!gs && GetRoot()) gs = GetRoot()->graphicSystem;
+  CGraphicSystem* gs = graphics::MadeBy(owner_);
   platform::Display* display = gs ? gs->directDraw : nullptr;
   if (display) surface = display->CreateSurface(pw, ph, graphics::kColourKey);
   if (!surface) {

@@ -1,9 +1,10 @@
 #include "CTexture.h"
 
+#include <cstring>
 #include <memory>
-#include <string>
 
 #include "../core/internal/RootAccess.h"
+#include "../core/internal/Strings.h"
 #include "../platform/Canvas.h"
 #include "../platform/ImageLoader.h"
 #include "CGraphicSystem.h"
@@ -25,8 +26,7 @@ CTexture::~CTexture() { Discard(); }
 bool CTexture::Reload() {
   Discard();
 
-  CGraphicSystem* gs = owner_;
-  if (!gs && GetRoot()) gs = GetRoot()->graphicSystem;
+  CGraphicSystem* gs = graphics::MadeBy(owner_);
   if (gs) graphics::DescribeOffscreen(gs->surfaceDesc, width, height);
   platform::Display* display = gs ? gs->directDraw : nullptr;
   if (display) surface = display->CreateSurface(width, height, graphics::kColourKey);
@@ -39,9 +39,10 @@ bool CTexture::Reload() {
       platform::ImageLoader::Load(sourcePath_[0] ? sourcePath_ : fileName, width, height));
   if (!bitmap) {
     // The message is built in 260 characters; a longer one is cut.
-    std::string message = std::string("Failed to load texture: ") + fileName;
-    if (message.size() > 259) message.resize(259);
-    LogFailure(message.c_str(), "Image.Load");
+    char message[260] = "Failed to load texture: ";
+    const size_t prefix = std::strlen(message);
+    internal::CopyBounded(message + prefix, fileName, sizeof(message) - 1 - prefix);
+    LogFailure(message, "Image.Load");
     return Discard();
   }
 

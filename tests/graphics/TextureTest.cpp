@@ -322,6 +322,13 @@ TEST_F(TextureTest, AMissingFileIsReportedUnderTheUpperCasedName) {
   EXPECT_EQ(Log().back(), "Failed to load texture: GFX/HERO.BMP");
   EXPECT_STREQ(name, "GFX/HERO.BMP");  // the pack manager's contract: the buffer is changed
   EXPECT_FALSE(gs->IsTextureValid(5));
+
+  // The line is cut at 259 characters.
+  char longName[260];
+  std::memset(longName, 'q', 259);
+  longName[259] = '\0';
+  EXPECT_FALSE(gs->LoadTexture(5, longName, 64, 64));
+  EXPECT_EQ(Log().back(), "Failed to load texture: " + std::string(259 - 24, 'Q'));
 }
 
 TEST_F(TextureTest, NamesWithEitherSeparatorOpenTheCallersFile) {

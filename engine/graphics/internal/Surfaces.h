@@ -39,6 +39,11 @@ inline void DescribeOffscreen(SurfaceDescription& d, int width, int height) {
 bool AttachClipper(platform::Display* display, platform::Surface* surface, int width, int height,
                    platform::Clipper** clipper);
 
+// The graphic system whose display makes a texture's or render surface's surface: the
+// one that made the object, or else (an object the game made itself) the current
+// root's; null without either.
+CGraphicSystem* MadeBy(CGraphicSystem* owner);
+
 // Lost surfaces are restored on the spot, whatever the restore answers.
 inline void RestoreIfLost(platform::Surface* s) {
   if (s && s->IsLost()) s->Restore();
