@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "FuzzInput.h"
 #include "platform/ImageLoader.h"
 
 using Vorn2DEngine::platform::Bitmap;
@@ -14,10 +14,7 @@ using Vorn2DEngine::platform::ImageLoader;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "fuzz-" + std::to_string(getpid()) + ".img";
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!vorn_fuzz::WriteInput(path.c_str(), data, size)) return 0;
   // At its own size, and scaled both ways.
   for (auto [w, h] : {std::pair{0, 0}, std::pair{37, 5}, std::pair{3, 64}}) {
     std::unique_ptr<Bitmap> bitmap(ImageLoader::Load(path.c_str(), w, h));

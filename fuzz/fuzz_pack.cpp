@@ -1,20 +1,16 @@
 // The pack reader on any bytes: every request must end inside "temp" or fail, and
 // Shutdown must leave no copy behind.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "FuzzInput.h"
 #include "packs/CPackManager.h"
 
 using namespace Vorn2DEngine;
+using vorn_fuzz::Check;
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // Requests the fuzzer can reach through the member names it makes, and some that
 // must never match.
@@ -23,10 +19,7 @@ const char* const kRequests[] = {"a", "WALL.BMP", "wall.bmp", "..", ".", "", "..
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FILE* f = std::fopen("fuzz.qpk", "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!vorn_fuzz::WriteInput("fuzz.qpk", data, size)) return 0;
 
   CPackManager packs;
   packs.Init();
