@@ -6,17 +6,6 @@ using namespace Vorn2DEngine;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char chunk[512];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.append(chunk, got);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 std::string Member(const std::string& name, const std::string& data) {
   return documented::Le32(static_cast<unsigned>(name.size() + 1)) + name + std::string(1, '\0') +
          documented::Le32(static_cast<unsigned>(data.size())) + data;
@@ -42,7 +31,7 @@ void Packs(documented::Game& g, CPackManager* pm) {
   g.Expect(pm->ExtractFile(name), "CPackManager::ExtractFile of a packed file");
   g.Expect(std::strcmp(name, "temp/NOTE.TXT") == 0 || std::strcmp(name, "temp\\NOTE.TXT") == 0,
            std::string("CPackManager::ExtractFile path (seen \"") + name + "\")");
-  g.Expect(ReadFile("temp/NOTE.TXT") == "hello pack", "CPackManager::ExtractFile contents");
+  g.Expect(documented::ReadFile("temp/NOTE.TXT") == "hello pack", "CPackManager::ExtractFile contents");
   char missing[260] = "missing.txt";
   g.Expect(!pm->ExtractFile(missing), "CPackManager::ExtractFile of a missing file");
   g.ExpectText(missing, "MISSING.TXT", "CPackManager::ExtractFile buffer of a missing file");
@@ -50,7 +39,7 @@ void Packs(documented::Game& g, CPackManager* pm) {
   g.Expect(!pm->OpenPack(510, "no-such.qpk") && pm->packs[510] == nullptr, "CPackManager::OpenPack of a missing file");
   g.Expect(pm->ClosePack(511) && pm->packs[511] == nullptr && !pm->ClosePack(511), "CPackManager::ClosePack");
   g.Expect(pm->Shutdown(), "CPackManager::Shutdown");
-  g.Expect(ReadFile("temp/NOTE.TXT").empty(), "CPackManager::Shutdown removes the extracted files");
+  g.Expect(documented::ReadFile("temp/NOTE.TXT").empty(), "CPackManager::Shutdown removes the extracted files");
   g.Expect(pm->Init(), "CPackManager::Init after Shutdown");
 }
 
@@ -69,7 +58,7 @@ void Script(documented::Game& g, CLUA* lua, CConsole* console, const std::string
     return;
   g.Expect(lua->DoFile("abi.lua"), "CLUA::DoFile");
   lua->EventReceiver(77, 5, -6);
-  g.Expect(ReadFile(logName).find("event 77,5,-6 41\n") != std::string::npos, "CLUA::EventReceiver runs the script's handler");
+  g.Expect(documented::ReadFile(logName).find("event 77,5,-6 41\n") != std::string::npos, "CLUA::EventReceiver runs the script's handler");
 }
 
 void Windows(documented::Game& g, CGUIManager* gui, CInputSystem* in) {

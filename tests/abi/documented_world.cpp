@@ -41,17 +41,6 @@ float FloatAt(const std::string& bytes, size_t offset) {
   return v;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), f)) > 0) bytes.append(chunk, got);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 void Tiles(documented::Game& g, CWorldManager* wm, CMap* map) {
   g.Expect(map->index == kMap && map->width == kWidth && map->height == kHeight, "CMap::index/width/height after CreateMap");
   g.Expect(map->viewerUnit == -1 && map->fogTexture == -1, "CMap::viewerUnit/fogTexture after CreateMap");
@@ -200,7 +189,7 @@ void MapFile(documented::Game& g, CWorldManager* wm, CMap* map, CUnit* u, CMapOb
   far->attackBonus = 11;
   far->defenceBonus = 22;
   g.Expect(wm->SaveMap(kMap, "abi.map"), "CWorldManager::SaveMap");
-  const std::string file = ReadFile("abi.map");
+  const std::string file = documented::ReadFile("abi.map");
   g.Expect(IntAt(file, 12) == 511 && IntAt(file, 16) == 9 && IntAt(file, 20) == 512 && IntAt(file, 24) == 512,
            "CMap::viewerUnit/fogTexture/unitBound/objectBound in the map file");
   const size_t tiles = 28, units = tiles + 12 * kWidth * kHeight;
