@@ -17,8 +17,9 @@ std::FILE* OpenRegularFile(const char* name) {
   const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const bool directory = S_ISDIR(st.st_mode);
+  const bool known = ::fstat(fd, &st) == 0;
+  if (!known || !S_ISREG(st.st_mode)) {
+    const bool directory = known && S_ISDIR(st.st_mode);
     ::close(fd);
     errno = directory ? EISDIR : EINVAL;
     return nullptr;
