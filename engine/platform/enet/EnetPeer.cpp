@@ -1,10 +1,10 @@
 // The peer on ENet. A hosting or joined peer owns one ENet host (one UDP socket) and one
-// worker thread that services it; the search datagrams of Datagrams.h share the hosting
-// socket, taken out of ENet's stream by its intercept hook before ENet reads them. A
-// search uses a plain UDP socket of its own on a thread of its own. Every ENet call on a
-// host is made under the peer's lock; the message handler is called with no lock held.
-// Joined peers know only the host: the host relays each message to every other peer.
-// IPv4 only (ENet 1.3).
+// worker thread that services it; the search datagrams (peerwire/Datagrams.h) share the
+// hosting socket, taken out of ENet's stream by its intercept hook before ENet reads
+// them. A search uses a plain UDP socket of its own on a thread of its own. Every ENet
+// call on a host is made under the peer's lock; the message handler is called with no
+// lock held. Joined peers know only the host: the host relays each message to every
+// other peer. IPv4 only (ENet 1.3).
 #include <enet/enet.h>
 
 #include <atomic>
@@ -19,9 +19,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../../peerwire/Datagrams.h"
 #include "../Faults.h"
 #include "../Peer.h"
-#include "Datagrams.h"
 
 namespace Vorn2DEngine::platform {
 namespace {
