@@ -57,11 +57,9 @@ AudioDevice* AudioDevice::Create() {
 
 bool AudioDevice::Open(void* /*window*/) {
   if (ShouldFail("AudioDevice.Open")) return false;
-  if (open_) return true;
+  if (IsOpen()) return true;
   outputId_ = output_->open(this, &rate_);  // sets the rate before the first pull
-  if (outputId_ == 0) return false;
-  open_ = true;
-  return true;
+  return IsOpen();
 }
 
 bool AudioDevice::Release(AudioDevice* device) {
