@@ -127,7 +127,6 @@ struct MediaPlayer {
   SwsContext* scaler = nullptr;
   std::vector<uint32_t> converted;  // a 16-bit frame before packing
   SoundBuffer* buffer = nullptr;
-  int64_t ringFrames = 0;
   RingMapping ring;
   std::vector<int16_t> scratch;
 
