@@ -189,8 +189,8 @@ void Present(MediaPlayer& p) {
     }
     if (!p.frames.empty()) nextStart = p.frames.front().start;
     endOfFile = p.endOfFile && !p.rewinding && p.frames.empty();
-    if (p.buffer && p.sound.started) soundDone = p.sound.ended && FrameAt(now, p.rate) >= p.sound.EndFrame();
-    if (p.buffer && !p.sound.started) soundDone = p.sound.ended;
+    // With sound, the stream has ended once all of it was given and heard.
+    if (p.buffer) soundDone = p.sound.ended && (!p.sound.started || FrameAt(now, p.rate) >= p.sound.EndFrame());
   }
   if (haveDue) {
     Render(p, due.picture.get());
