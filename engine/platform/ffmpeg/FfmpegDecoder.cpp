@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "../Faults.h"
 #include "../RegularFile.h"
@@ -316,7 +317,15 @@ bool Open(MediaPlayer& p, const char* path) {
   return p.packet && p.frame;
 }
 
-void StartWorker(MediaPlayer& p) { p.worker = std::thread(Work, &p); }
+bool StartWorker(MediaPlayer& p) {
+  if (ShouldFail("MediaStream.StartWorker")) return false;
+  try {
+    p.worker = std::thread(Work, &p);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
 
 void StopWorker(MediaPlayer& p) {
   if (!p.worker.joinable()) return;

@@ -379,7 +379,15 @@ VideoSample* VideoStream::CreateSample(Surface* surface, const Rect& rect) {
     // A device whose rate cannot be mixed plays the pictures silently.
     if (p.buffer) p.rate = p.device->Rate();
   }
-  media::StartWorker(p);
+  if (!media::StartWorker(p)) {
+    // Nothing would ever be decoded: no sample, and the stream stays as it was.
+    delete p.buffer;
+    p.buffer = nullptr;
+    p.rate = 0;
+    p.surface = nullptr;
+    sample_.reset();
+    return nullptr;
+  }
   return sample_.get();
 }
 
