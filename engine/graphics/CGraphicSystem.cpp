@@ -232,7 +232,7 @@ bool CGraphicSystem::DrawTextInBox(const char* text, int x, int y, int width, in
 }
 
 bool CGraphicSystem::LoadTexture(int slot, char* fileName, int width, int height) {
-  if (slot < 0 || slot >= kTextureSlots || textures[slot] || !fileName) return false;
+  if (!internal::Vacant(textures, slot) || !fileName) return false;
 
   // The pack manager upper-cases the name in place and, when a pack holds the file,
   // writes the path of the extracted copy. Without a pack the file is opened under
@@ -288,7 +288,7 @@ bool CGraphicSystem::DrawMap(int map, bool useFog, int surface) {
 }
 
 bool CGraphicSystem::CreateRenderSurface(int slot) {
-  if (slot < 0 || slot >= kRenderSurfaceSlots || renderSurfaces[slot]) return false;
+  if (!internal::Vacant(renderSurfaces, slot)) return false;
   CRenderSurface* rs = new (std::nothrow) CRenderSurface();
   if (!rs) return false;
   renderSurfaces[slot] = rs;

@@ -273,7 +273,7 @@ bool CPackManager::Shutdown() {
 }
 
 bool CPackManager::OpenPack(int slot, const char* fileName) {
-  if (slot < 0 || slot >= kPackSlots || packs[slot]) return false;
+  if (!internal::Vacant(packs, slot)) return false;
   CPackEntry* entry = new (std::nothrow) CPackEntry();
   if (!entry) return false;
   entry->slot = slot;

@@ -1,5 +1,5 @@
-// The subsystems' slot tables: releasing a slot, and every slot, when a game has put one
-// object into more slots than one.
+// The subsystems' slot tables: which slots are free and taken, and releasing a slot, and
+// every slot, when a game has put one object into more slots than one.
 #include <gtest/gtest.h>
 
 #include "core/internal/RootAccess.h"
@@ -17,6 +17,24 @@ struct Counted {
 };
 
 }  // namespace
+
+// A slot takes an object when its number lies inside the table and it is empty; it
+// holds one when it lies inside and is not.
+TEST(SlotTable, VacantAndOccupiedSlots) {
+  Counted* table[8] = {};
+  table[2] = new Counted();
+  const struct {
+    int slot;
+    bool vacant, occupied;
+  } cases[] = {{-1, false, false}, {0, true, false}, {2, false, true}, {7, true, false}, {8, false, false},
+               {-2147483647 - 1, false, false}, {2147483647, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    EXPECT_EQ(internal::Vacant(table, c.slot), c.vacant);
+    EXPECT_EQ(internal::Occupied(table, c.slot), c.occupied);
+  }
+  internal::ReleaseAll(table);
+}
 
 TEST(SlotTable, AnObjectInTwoSlotsIsDeletedOnceAndLeavesBothEmpty) {
   struct Case {

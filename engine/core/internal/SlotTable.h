@@ -17,6 +17,13 @@ bool Occupied(T* const (&table)[N], int slot) {
   return slot >= 0 && slot < N && table[slot] != nullptr;
 }
 
+// True when the slot number lies inside the table and the slot is empty: a slot an
+// object may be placed in.
+template <typename T, int N>
+bool Vacant(T* const (&table)[N], int slot) {
+  return slot >= 0 && slot < N && table[slot] == nullptr;
+}
+
 // Deletes the object in the slot and empties it; false when the slot number lies
 // outside the table or the slot is empty. The tables are public, so a game may have
 // put one object into more slots than one: every slot holding it is emptied, and it is
