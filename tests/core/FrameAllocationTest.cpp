@@ -42,8 +42,9 @@ void OneFrame() {
 }  // namespace
 
 TEST(FrameLoop, AllocatesNothingOnceItHasRun) {
-  // The script host compiles each event's one-line chunk, and Lua takes that memory
-  // with malloc: only the count of the engine's own C++ allocations can tell here.
+  // The libraries under the engine take memory with malloc of their own (SDL for its
+  // event queue, Lua for its stacks): only the count of the engine's own C++
+  // allocations can tell here.
   if (vorn_test::AllocationsCountLibraries()) GTEST_SKIP() << "counts every malloc in this build";
   platform::AudioDevice::UseTestDevice(22050);
   g_root = CreateRoot();
