@@ -45,6 +45,24 @@ struct ClickState {
 RepeatState g_repeat;
 ClickState g_click;
 
+// The records of an update whose read depth is beyond what the stack holds: kept from
+// update to update and grown only when a game asks for a deeper read, so that a deep
+// queue costs no allocation each frame. The frame-loop thread alone updates.
+struct DeepReads {
+  std::unique_ptr<InputRecord[]> records;
+  int capacity = 0;
+};
+DeepReads g_deepReads;
+
+// Room for `capacity` records; null when it cannot be had.
+InputRecord* DeepReadBuffer(int capacity) {
+  if (capacity > g_deepReads.capacity) {
+    g_deepReads.records.reset(new (std::nothrow) InputRecord[capacity]);
+    g_deepReads.capacity = g_deepReads.records ? capacity : 0;
+  }
+  return g_deepReads.records.get();
+}
+
 // Milliseconds from `earlier` to `later` on the wrapping 32-bit tick.
 int32_t TicksBetween(uint32_t earlier, uint32_t later) {
   return static_cast<int32_t>(later - earlier);
@@ -198,15 +216,13 @@ bool CInputSystem::Update() {
   platform::GetCursorPosition(&cursorX, &cursorY);
 
   // The records of one update live on the stack; only a queue depth a game raised far
-  // beyond the usual 16 takes them from the heap.
+  // beyond the usual 16 takes them from the buffer kept for deep reads.
   const int capacity = bufferSize > 0 ? bufferSize : 0;
   InputRecord local[64];
-  std::unique_ptr<InputRecord[]> heap;
   InputRecord* records = local;
   if (capacity > 64) {
-    heap.reset(new (std::nothrow) InputRecord[capacity]);
-    if (!heap) return false;
-    records = heap.get();
+    records = DeepReadBuffer(capacity);
+    if (!records) return false;
   }
 
   int count = 0;

@@ -1,5 +1,6 @@
 // Update: key repeat, double click, the order of events, failed reads, no lost records.
 #include "InputFixture.h"
+#include "support/Allocations.h"
 
 namespace vorn_test {
 namespace {
@@ -202,6 +203,25 @@ TEST_F(RecordQueue, HundredKeyPressesInOneFrameComeOutInOrderOverTheNextUpdates)
   }
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(updates, (200 + input.bufferSize - 1) / input.bufferSize);
+}
+
+// A read depth a game raised far beyond the usual takes its records from memory kept
+// between updates: after the first such update, updates allocate nothing.
+using DeepRecordQueue = InputTest;
+
+TEST_F(DeepRecordQueue, ReadsOfAGameRaisedDepthAllocateNothingAfterTheFirst) {
+  input.bufferSize = 200;
+  ASSERT_TRUE(input.Init());
+  long long allocations = 0;
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 100; ++i) Tap(keys::Q);
+    RecordedEvents().clear();
+    const long long before = AllocationsOnThisThread();
+    ASSERT_TRUE(input.Update());
+    if (round > 0) allocations += AllocationsOnThisThread() - before;
+    EXPECT_EQ(RecordedEvents().size(), 200u);
+  }
+  EXPECT_EQ(allocations, 0);
 }
 
 TEST_F(RecordQueue, MovementBeyondOneReadJoinsTheLastMovementButPressesKeepTheirPlace) {
