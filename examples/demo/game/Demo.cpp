@@ -88,19 +88,10 @@ bool Demo::OpenPacks() {
 // Texture loading extracts the files from the packs itself.
 void Demo::LoadTextures() {
   CGraphicSystem* gfx = root_->GetGraphicSystem();
-  auto load = [&](int slot, const std::string& file, Size size) {
+  ForEachPicture([&](int slot, const std::string& file, Size size) {
     Name name(file);
     if (!gfx->LoadTexture(slot, name.text, size.width, size.height)) Say("missing picture " + file, 255);
-  };
-  for (int slot = 0; slot < kTileCount; ++slot) load(slot, TileFile(slot), kTileSize);
-  for (int slot = kGuiButton; slot < kGuiButton + kGuiCount; ++slot) load(slot, GuiFile(slot), GuiSize(slot));
-  for (int slot : {int(kObjectTree), int(kObjectSword), int(kObjectShield), int(kObjectHelmet)})
-    load(slot, ObjectFile(slot), ObjectSize(slot));
-  for (int f = 0; f < kTorchFrames; ++f) load(kObjectTorch + f, ObjectFile(kObjectTorch + f), ObjectSize(kObjectTorch));
-  for (int picture = 0; picture < kUnitPictures; ++picture) {
-    load(kHeroBase + picture, UnitFile(kHero, picture), {kUnitWidth, kUnitHeight});
-    load(kGoblinBase + picture, UnitFile(kGoblin, picture), {kUnitWidth, kUnitHeight});
-  }
+  });
 }
 
 // Without a sound device the game goes on silently (the log says why).
