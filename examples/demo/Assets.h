@@ -100,6 +100,10 @@ void ForEachPicture(PictureFunction picture) {
   }
 }
 
+// The cell steps (dx, dy) of a unit's eight directions, as the engine numbers them.
+constexpr int kDirectionDx[8] = {1, 0, -1, -1, -1, 0, 1, 1};
+constexpr int kDirectionDy[8] = {1, 1, 1, 0, -1, -1, -1, 0};
+
 // Sound slots and their files.
 enum Sound { kSoundStep = 0, kSoundHit = 1, kSoundClick = 2, kSoundPickup = 3, kSoundFall = 4, kSoundCount = 5 };
 constexpr const char* kSoundFiles[] = {"step.wav", "hit.wav", "click.wav", "pickup.wav", "fall.wav"};

@@ -147,9 +147,9 @@ bool WriteObjects(const std::string& dir) {
 
 // The screen direction a unit faces: its cell step (dx, dy) projected and normalised.
 void Facing(int direction, float* sx, float* sy) {
-  static const int kDx[] = {1, 0, -1, -1, -1, 0, 1, 1}, kDy[] = {1, 1, 1, 0, -1, -1, -1, 0};
-  const float x = static_cast<float>(kDx[direction] - kDy[direction]);
-  const float y = (kDx[direction] + kDy[direction]) * 0.5f;
+  const int dx = demo::kDirectionDx[direction], dy = demo::kDirectionDy[direction];
+  const float x = static_cast<float>(dx - dy);
+  const float y = (dx + dy) * 0.5f;
   const float n = std::hypot(x, y);
   *sx = x / n;
   *sy = y / n;

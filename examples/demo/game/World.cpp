@@ -21,13 +21,9 @@ constexpr float kFixedStep = 1.0f / 60.0f;
 constexpr float kGoblinSight = 4.5f;
 constexpr int kRiseAfterFrames = 360;
 
-// The cell steps of the eight directions.
-constexpr int kDx[8] = {1, 0, -1, -1, -1, 0, 1, 1};
-constexpr int kDy[8] = {1, 1, 1, 0, -1, -1, -1, 0};
-
 int DirectionTo(int dx, int dy) {
   for (int d = 0; d < 8; ++d)
-    if (kDx[d] == dx && kDy[d] == dy) return d;
+    if (kDirectionDx[d] == dx && kDirectionDy[d] == dy) return d;
   return -1;
 }
 
@@ -189,7 +185,7 @@ void Demo::UpdateGoblin(Fighter& g) {
   int bestX = -1, bestY = -1;
   float best = 1e9f;
   for (int d = 0; d < 8; ++d) {
-    const int cx = Cell(hero->x) + kDx[d], cy = Cell(hero->y) + kDy[d];
+    const int cx = Cell(hero->x) + kDirectionDx[d], cy = Cell(hero->y) + kDirectionDy[d];
     unsigned char free = 0;
     root_->GetWorldManager()->IsTileWalkable(0, cx, cy, &free, true);
     const float dist = std::hypot(cx - goblin->x, cy - goblin->y);
