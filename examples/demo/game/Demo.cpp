@@ -16,8 +16,6 @@ namespace demo {
 namespace {
 
 constexpr int kKeyEscape = 1;
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
-constexpr int kMapSurface = 0;  // the render surface the map is drawn on: the camera
 
 // A name buffer as the loaders want it: writable, 260 characters.
 struct Name {
@@ -230,7 +228,7 @@ void Demo::ClickMap() {
   // position on the map.
   root_->GetInputSystem()->GetCursorPosition(&x, &y, kMapSurface);
   float tx = 0, ty = 0;
-  if (!root_->GetWorldManager()->ScreenToTile(0, x, y, &tx, &ty, true)) return;
+  if (!root_->GetWorldManager()->ScreenToTile(kMap, x, y, &tx, &ty, true)) return;
   clickedX_ = static_cast<int>(tx);
   clickedY_ = static_cast<int>(ty);
   if (CUnit* hero = Unit(hero_.slot)) {
@@ -242,7 +240,7 @@ void Demo::ClickMap() {
 void Demo::TileCentre(int tx, int ty, int* sx, int* sy) const {
   const CRenderSurface* camera = root_->GetGraphicSystem()->renderSurfaces[kMapSurface];
   int x = 0, y = 0;
-  root_->GetWorldManager()->TileToScreen(0, static_cast<float>(tx), static_cast<float>(ty), &x, &y, true);
+  root_->GetWorldManager()->TileToScreen(kMap, static_cast<float>(tx), static_cast<float>(ty), &x, &y, true);
   *sx = x + 32 - static_cast<int>(camera ? camera->viewX : 0);
   *sy = y + 16 - static_cast<int>(camera ? camera->viewY : 0);
 }
@@ -263,10 +261,10 @@ void Demo::DrawPlay() {
   CGraphicSystem* gfx = root_->GetGraphicSystem();
   FollowHero();
   gfx->Clear(0x00101820, kMapSurface);
-  gfx->DrawMap(0, true, kMapSurface);
+  gfx->DrawMap(kMap, true, kMapSurface);
   if (clickedX_ >= 0) {
     int x = 0, y = 0;
-    root_->GetWorldManager()->TileToScreen(0, static_cast<float>(clickedX_), static_cast<float>(clickedY_), &x, &y, true);
+    root_->GetWorldManager()->TileToScreen(kMap, static_cast<float>(clickedX_), static_cast<float>(clickedY_), &x, &y, true);
     gfx->DrawTexture(kTileMarker, x, y, 64, 36, kMapSurface);
   }
   DrawHealthBars();
