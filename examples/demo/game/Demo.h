@@ -113,7 +113,7 @@ class Demo {
   bool moveOrdered_ = false;
   int heroFalls_ = 0, goblinsDefeated_ = 0, pickups_ = 0, musicStarts_ = 0;
   std::string name_;
-  char shownLabels_[3][64] = {};
+  int shownFigures_[3] = {-1, -1, -1};  // what the health, level and experience labels show
   bool hosting_ = false, joined_ = false;
   std::map<unsigned, std::string> peerNames_;  // the names the other players sent, by peer
   std::string message_;                         // the buffer received messages are taken into

@@ -270,20 +270,24 @@ void Demo::PickUpObjects() {
   }
 }
 
+// The panel's labels are written only when a figure they show changes: whole health
+// points, the level, tenths of experience.
 void Demo::UpdateLabels() {
   const CUnit* hero = Unit(hero_.slot);
   if (!hero) return;
   const float experience =
       hero->attackExperience + hero->defenceExperience + hero->energyExperience + hero->walkExperience;
-  char text[3][64];
-  std::snprintf(text[0], sizeof(text[0]), "Health %.0f", std::ceil(hero->health));
-  std::snprintf(text[1], sizeof(text[1]), "Level %d", hero->level);
-  std::snprintf(text[2], sizeof(text[2]), "Experience %.1f", experience);
+  const int figures[3] = {static_cast<int>(std::ceil(hero->health)), hero->level,
+                          static_cast<int>(std::lround(experience * 10.0))};
   const int slots[3] = {kWindowHealth, kWindowLevel, kWindowExperience};
   for (int i = 0; i < 3; ++i) {
-    if (std::strcmp(text[i], shownLabels_[i]) == 0) continue;
-    std::memcpy(shownLabels_[i], text[i], sizeof(text[i]));
-    root_->GetGUIManager()->SetWindowText(slots[i], text[i]);
+    if (figures[i] == shownFigures_[i]) continue;
+    shownFigures_[i] = figures[i];
+    char text[64];
+    if (i == 0) std::snprintf(text, sizeof(text), "Health %d", figures[i]);
+    if (i == 1) std::snprintf(text, sizeof(text), "Level %d", figures[i]);
+    if (i == 2) std::snprintf(text, sizeof(text), "Experience %.1f", figures[i] / 10.0);
+    root_->GetGUIManager()->SetWindowText(slots[i], text);
   }
 }
 
