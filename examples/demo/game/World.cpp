@@ -4,7 +4,6 @@
 // him, neighbours fight, the fallen rise again, the hero picks up what he walks over.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "../Assets.h"
 #include "Demo.h"
