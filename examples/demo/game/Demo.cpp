@@ -65,7 +65,7 @@ bool Demo::Start(CRoot* root, const Options& options) {
     std::fprintf(stderr, "demo: no render surface for the map (see demo.log)\n");
     return false;
   }
-  if (!StartIntro()) EndIntro();
+  StartIntro();
   Say("Welcome to the meadow. Escape quits.", 0x0080FFFF);
   return true;
 }
@@ -124,14 +124,14 @@ bool Demo::LoadScript() {
   return root_->GetLUA()->DoFile(file.text);
 }
 
-bool Demo::StartIntro() {
+// Without its video the intro waits for a key.
+void Demo::StartIntro() {
   Name file(kIntroVideoFile);
   root_->GetPackManager()->ExtractFile(file.text);
   CVideoSystem* video = root_->GetVideoSystem();
   videoLoaded_ = video->LoadVideo(kIntroVideoSlot, file.text) && video->PlayVideo(kIntroVideoSlot);
   for (int slot = 0; slot < kWindowCount; ++slot) root_->GetGUIManager()->SetWindowVisible(slot, false);
   screen_ = Screen::Intro;
-  return true;
 }
 
 void Demo::EndIntro() {

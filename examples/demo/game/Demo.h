@@ -58,7 +58,7 @@ class Demo {
   void LoadSounds();
   bool LoadGui();
   bool LoadScript();
-  bool StartIntro();
+  void StartIntro();
   bool BuildWorld();
   void PlaceUnit(int slot, int kind, float x, float y);
   void PlaceObject(int slot, int firstTexture, int frames, float x, float y, int attackBonus, int defenceBonus);
