@@ -16,6 +16,10 @@ namespace demo {
 namespace {
 
 constexpr int kKeyEscape = 1;
+// The report keeps this many samples of the heap, one every kHeapSampleFrames frames, in
+// room taken at the start.
+constexpr size_t kHeapSamples = 1000;
+constexpr int kHeapSampleFrames = 10000;
 
 // A name buffer as the loaders want it: writable, 260 characters.
 struct Name {
@@ -47,7 +51,7 @@ long long NowNs() {
 bool Demo::Start(CRoot* root, const Options& options) {
   root_ = root;
   options_ = options;
-  heapSamples_.reserve(1000);
+  heapSamples_.reserve(kHeapSamples);
   if (!options.input.empty()) {
     std::string error;
     if (!scripted_.Load(options.input, &error)) {
@@ -172,7 +176,7 @@ void Demo::Frame() {
   }
   // The process's heap in use (the engine's and the game's), for the report: a game that
   // runs long must not grow.
-  if (frame_ % 10000 == 0 && heapSamples_.size() < heapSamples_.capacity())
+  if (frame_ % kHeapSampleFrames == 0 && heapSamples_.size() < kHeapSamples)
     heapSamples_.push_back({frame_, static_cast<long long>(mallinfo2().uordblks)});
   if (options_.frames > 0 && frame_ >= options_.frames) root_->Quit();
   Pace();
