@@ -103,8 +103,12 @@ void Demo::LoadSounds() {
     Name name(kSoundFiles[slot]);
     sound->LoadSound(slot, name.text);
   }
+  LoadMusic();
+}
+
+void Demo::LoadMusic() {
   Name music(kMusicFile);
-  sound->LoadMusic(kMusicSlot, music.text);
+  root_->GetSoundSystem()->LoadMusic(kMusicSlot, music.text);
 }
 
 // The window file is read from the pack's copy: the GUI opens files as they are named.
@@ -151,8 +155,7 @@ void Demo::StartMusic() {
   CSoundSystem* sound = root_->GetSoundSystem();
   if (musicStarts_ > 0) {
     sound->DeleteMusic(kMusicSlot);
-    Name music(kMusicFile);
-    sound->LoadMusic(kMusicSlot, music.text);
+    LoadMusic();
   }
   ++musicStarts_;
   sound->PlayMusic(kMusicSlot, false);

@@ -56,6 +56,7 @@ class Demo {
   bool OpenPacks();
   void LoadTextures();
   void LoadSounds();
+  void LoadMusic();
   bool LoadGui();
   bool LoadScript();
   void StartIntro();
@@ -92,6 +93,7 @@ class Demo {
   void SetLanStatus(const std::string& text);
   void PollNetwork();
   void SendName(Vorn2DEngine::CNetworkSession* session);
+  std::string PlayerName() const;  // the name box's text, or "player"
 
   bool OverWindow(int x, int y) const;
   void TileCentre(int tx, int ty, int* sx, int* sy) const;
