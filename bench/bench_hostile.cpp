@@ -10,22 +10,19 @@
 #include <string>
 
 #include "core/Vorn2DEngine.h"
+#include "fixtures/WavWriter.h"
 #include "platform/ImageLoader.h"
 #include "platform/Text.h"
+#include "support/Support.h"
 
 using namespace Vorn2DEngine;
 
 namespace {
 
-std::string Le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
+using vorn_test::Le32;
 
 void Write(const char* path, const std::string& bytes) {
-  if (FILE* f = std::fopen(path, "wb")) {
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
+  if (!vorn_test::WriteFile(path, bytes)) std::fprintf(stderr, "bench_hostile: cannot write %s\n", path);
 }
 
 void LoadEach(benchmark::State& state, const char* path) {

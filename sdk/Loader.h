@@ -89,7 +89,8 @@ class EngineLibrary {
   // Why the last Open failed (each candidate tried, one per line).
   const char* Error() const { return error_.c_str(); }
 
- private:
+  // The folder of the running program ("." when it cannot be told), where a game's
+  // own files often lie too.
   static std::string ProgramDirectory() {
     char exe[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
@@ -100,6 +101,7 @@ class EngineLibrary {
     return slash == std::string::npos ? "." : dir.substr(0, slash);
   }
 
+ private:
   static std::vector<std::string> Candidates() {
     std::vector<std::string> files;
     if (const char* named = std::getenv("VORN2D_LIBRARY")) {

@@ -28,6 +28,7 @@
 #include "../graphics/CGraphicSystem.h"
 #include "CGUIWindow.h"
 #include "../core/internal/DeletionWatch.h"
+#include "internal/WindowEvents.h"
 #include "internal/WindowFile.h"
 
 namespace Vorn2DEngine {
@@ -132,7 +133,9 @@ bool TableIsEmpty(CGUIWindow* const (&table)[N]) {
 }  // namespace
 
 void CGUIManager::HandleEvent(int type, int a, int b) {
-  if (TableIsEmpty(windows)) return;
+  // Windows are the engine's own (only the manager makes them): a type none of them
+  // reacts to needs no pass over the table at all.
+  if (!internal::WindowsReactTo(type) || TableIsEmpty(windows)) return;
   // The windows the event came to, in slot order: only the occupied slots are kept, so a
   // table with few or no windows costs a quick look over its pointers and nothing more.
   void* reach[kWindowSlots];

@@ -23,6 +23,7 @@
 #include "CPackEntry.h"
 #include "../core/internal/SlotTable.h"
 #include "../platform/RegularFile.h"
+#include "internal/MemberIndex.h"
 
 namespace Vorn2DEngine {
 
@@ -49,15 +50,12 @@ struct CPackManager::Extracted {
 
 namespace {
 
+using internal::packs::Upper;
+
 const char kTempDir[] = "temp";
 const char kTempPrefix[] = "temp/";
 constexpr std::size_t kPathSize = 260;        // file names are held in 260 characters
-constexpr std::uint32_t kMaxNameLength = 260;  // counting the terminating zero
 constexpr std::size_t kCopyChunk = 64 * 1024;
-
-// Upper-casing of 8-bit names: the ASCII letters only, so that names in UTF-8 keep
-// their bytes.
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void UpperInPlace(char* s) {
   for (; *s; ++s) *s = Upper(*s);
@@ -71,83 +69,6 @@ bool IsBareName(const char* name) {
   if (std::strpbrk(name, "/\\")) return false;
   const char c = Upper(name[0]);
   return !(c >= 'A' && c <= 'Z' && name[1] == ':');
-}
-
-std::uint32_t U32At(const unsigned char* b) {
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
-
-// Reads a pack by position through a window of its own: the member headers of a run of
-// small members come from one read, and data is skipped by moving the position, with
-// no read or seek of the stream for each member. Each scan reads the file as it stands
-// on disk then.
-class PackScanner {
- public:
-  explicit PackScanner(int fd) : fd_(fd) {}
-  int Handle() const { return fd_; }
-  // Starts over on another pack (or the same one afresh).
-  void Reset(int fd) {
-    fd_ = fd;
-    start_ = 0;
-    filled_ = 0;
-  }
-
-  // The `count` bytes at `position`, or null when the file ends (or cannot be read)
-  // before them.
-  const unsigned char* Bytes(off_t position, std::size_t count) {
-    if (position >= start_ && position - start_ + static_cast<off_t>(count) <= static_cast<off_t>(filled_)) {
-      return window_ + (position - start_);
-    }
-    start_ = position;
-    filled_ = 0;
-    while (filled_ < count) {
-      const ssize_t n = ::pread(fd_, window_ + filled_, sizeof(window_) - filled_, position + filled_);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return nullptr;
-      filled_ += static_cast<std::size_t>(n);
-    }
-    return window_;
-  }
-
- private:
-  int fd_;
-  off_t start_ = 0;
-  std::size_t filled_ = 0;
-  unsigned char window_[64 * 1024];
-};
-
-// Scans one pack from its start for the upper-cased `wanted` name. On a match
-// `dataOffset` and `dataSize` give the member's data. A header that does not fit what
-// is left of the file (a name length of 0 or above 260, a data size beyond the end)
-// ends the scan like the end of the file does.
-bool FindMember(PackScanner* scanner, const char* wanted, std::size_t wantedLength, off_t* dataOffset,
-                std::uint32_t* dataSize) {
-  struct stat st;
-  if (::fstat(scanner->Handle(), &st) != 0) return false;
-  const off_t fileSize = st.st_size;
-  for (off_t position = 0;;) {
-    const unsigned char* field = scanner->Bytes(position, 4);
-    if (!field) return false;
-    const std::uint32_t n = U32At(field);
-    if (n == 0 || n > kMaxNameLength) return false;
-    // The name and the data size behind it, in one piece.
-    const unsigned char* header = scanner->Bytes(position + 4, n + 4);
-    if (!header) return false;
-    const char* name = reinterpret_cast<const char*>(header);
-    const std::uint32_t d = U32At(header + n);
-    position += 8 + static_cast<off_t>(n);
-    if (static_cast<off_t>(d) > fileSize - position) return false;
-    // n - 1 characters and the zero; a zero inside the name never matches.
-    bool same = n - 1 == wantedLength && name[n - 1] == '\0';
-    for (std::size_t i = 0; same && i < wantedLength; ++i) same = Upper(name[i]) == wanted[i];
-    if (same) {
-      *dataOffset = position;
-      *dataSize = d;
-      return true;
-    }
-    position += static_cast<off_t>(d);
-  }
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -210,7 +131,7 @@ bool CopyOut(int in, off_t position, std::uint32_t size, int dir, const char* na
 
 }  // namespace
 
-CPackManager::CPackManager() : extracted_(nullptr) {
+CPackManager::CPackManager() : extracted_(nullptr), index_(nullptr) {
   for (CPackEntry*& p : packs) p = nullptr;
 }
 
@@ -218,6 +139,7 @@ CPackManager::CPackManager() : extracted_(nullptr) {
 CPackManager::~CPackManager() {
   internal::ReleaseAll(packs);
   delete extracted_;
+  delete index_;
 }
 
 // "temp" must be a real directory (not a link to one) of the user's own. It is made
@@ -288,7 +210,9 @@ bool CPackManager::OpenPack(int slot, const char* fileName) {
 }
 
 bool CPackManager::ClosePack(int slot) {
-  return IsValidPack(slot) && internal::ReleaseSlot(packs, slot);
+  if (!IsValidPack(slot)) return false;
+  if (index_) index_->Forget(slot);
+  return internal::ReleaseSlot(packs, slot);
 }
 
 bool CPackManager::IsValidPack(int slot) { return internal::Occupied(packs, slot); }
@@ -300,17 +224,17 @@ bool CPackManager::ExtractFile(char* fileName) {
   // "temp/" and the name must fit in 259 characters.
   if (!IsBareName(fileName) || sizeof(kTempPrefix) - 1 + length >= kPathSize) return false;
 
-  std::unique_ptr<PackScanner> scanner;
-  for (CPackEntry* pack : packs) {
+  if (!index_) index_ = new (std::nothrow) internal::packs::MemberIndex;
+  if (!index_) return false;
+  for (int slot = 0; slot < kPackSlots; ++slot) {
+    CPackEntry* pack = packs[slot];
     if (!pack || !pack->file) continue;
     const int fd = fileno(pack->file);
     if (fd < 0) continue;
-    if (!scanner) scanner.reset(new (std::nothrow) PackScanner(fd));
-    if (!scanner) return false;
-    scanner->Reset(fd);
-    off_t offset;
-    std::uint32_t size;
-    if (!FindMember(scanner.get(), fileName, length, &offset, &size)) continue;
+    internal::packs::MemberPlace place;
+    if (!index_->Find(slot, fd, fileName, length, &place)) continue;
+    const off_t offset = place.dataOffset;
+    const std::uint32_t size = place.dataSize;
 
     char path[kPathSize];
     std::snprintf(path, sizeof(path), "%s%s", kTempPrefix, fileName);

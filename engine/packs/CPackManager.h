@@ -2,6 +2,9 @@
 #include "../core/Types.h"
 
 namespace Vorn2DEngine {
+namespace internal::packs {
+class MemberIndex;
+}
 
 // Opens up to 512 packs and extracts their members into "temp" on request.
 class CPackManager {
@@ -25,6 +28,7 @@ class CPackManager {
  private:
   struct Extracted;  // the names of the copies this manager wrote into "temp"
   Extracted* extracted_;
+  internal::packs::MemberIndex* index_;  // what is known of the open packs' members
 };
 
 }  // namespace Vorn2DEngine

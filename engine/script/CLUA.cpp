@@ -121,10 +121,21 @@ const char kDispatcherText[] = "return function(t, a, b) EventReceiver(t, a, b) 
 char g_nameKey;        // registry key of the handler's name, kept interned
 char g_dispatcherKey;  // registry key of the dispatcher
 
+// The state Init made last also keeps the name under an integer key of its registry:
+// that reaches the registry's array part, where the light-userdata key costs a hash of
+// a pointer. Every other state the engine set up finds the name by the light-userdata key.
+struct NameReference {
+  lua_State* state;
+  int reference;
+};
+NameReference g_lastName = {nullptr, LUA_NOREF};
+
 void InstallDispatcher(lua_State* L) {
   lua_pushlightuserdata(L, &g_nameKey);
   lua_pushstring(L, kHandlerName);
   lua_rawset(L, LUA_REGISTRYINDEX);
+  lua_pushstring(L, kHandlerName);
+  g_lastName = {L, luaL_ref(L, LUA_REGISTRYINDEX)};
   lua_pushlightuserdata(L, &g_dispatcherKey);
   if (luaL_loadbuffer(L, kDispatcherText, sizeof(kDispatcherText) - 1, kDispatcherText) == 0 &&
       lua_pcall(L, 0, 1, 0) == 0) {
@@ -141,6 +152,11 @@ void InstallDispatcher(lua_State* L) {
 // not set up.
 bool PushHandler(lua_State* L) {
   if (!lua_getmetatable(L, LUA_GLOBALSINDEX)) {
+    if (L == g_lastName.state) {
+      lua_rawgeti(L, LUA_REGISTRYINDEX, g_lastName.reference);
+      lua_rawget(L, LUA_GLOBALSINDEX);
+      return true;
+    }
     lua_pushlightuserdata(L, &g_nameKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_type(L, -1) != LUA_TSTRING) {
@@ -174,6 +190,11 @@ void CompileAndRunEvent(lua_State* L, int type, int a, int b) {
   if (luaL_loadbuffer(L, call, static_cast<size_t>(n), call) == 0) lua_pcall(L, 0, 0, 0);
 }
 
+void CloseState(lua_State* L) {
+  if (L == g_lastName.state) g_lastName = {nullptr, LUA_NOREF};
+  lua_close(L);
+}
+
 }  // namespace
 
 CLUA::CLUA() : state(nullptr) {}
@@ -181,7 +202,7 @@ CLUA::CLUA() : state(nullptr) {}
 // The state is closed with the script host that made it: nothing of the engine can
 // reach it afterwards.
 CLUA::~CLUA() {
-  if (state) lua_close(state);
+  if (state) CloseState(state);
   state = nullptr;
 }
 
@@ -190,7 +211,7 @@ bool CLUA::Deinit() { return true; }
 bool CLUA::Init() {
   lua_State* L = lua_open();
   if (!L) return false;
-  if (state) lua_close(state);  // a second Init starts afresh
+  if (state) CloseState(state);  // a second Init starts afresh
   state = L;
   script::RegisterLibraries(L);
   InstallDispatcher(L);
@@ -200,9 +221,9 @@ bool CLUA::Init() {
 void CLUA::EventReceiver(int type, int a, int b) {
   if (!state) return;
   lua_State* L = state;
-  const int top = lua_gettop(L);
   if (!lua_checkstack(L, 5)) return;
   if (!PushHandler(L)) {
+    const int top = lua_gettop(L);
     CompileAndRunEvent(L, type, a, b);
     lua_settop(L, top);
     return;
@@ -210,8 +231,9 @@ void CLUA::EventReceiver(int type, int a, int b) {
   lua_pushinteger(L, type);
   lua_pushinteger(L, a);
   lua_pushinteger(L, b);
-  lua_pcall(L, 3, 0, 0);
-  lua_settop(L, top);  // an error of event handling is dropped
+  // A protected call without results leaves the stack as it was, or with the error in
+  // place of the handler: an error of event handling is dropped.
+  if (lua_pcall(L, 3, 0, 0) != 0) lua_pop(L, 1);
 }
 
 bool CLUA::DoFile(const char* fileName) {

@@ -83,6 +83,26 @@ inline Size ObjectSize(int slot) {
   if (slot >= kObjectTorch) return {24, 56};
   return {32, 32};
 }
+constexpr Size kUnitSize{kUnitWidth, kUnitHeight};
+
+// Calls `picture(slot, file, size)` for every picture the game loads: its texture slot,
+// its file in the packs and the size it is drawn at (the generator draws it that size).
+template <typename PictureFunction>
+void ForEachPicture(PictureFunction picture) {
+  for (int slot = 0; slot < kTileCount; ++slot) picture(slot, TileFile(slot), kTileSize);
+  for (int slot = kGuiButton; slot < kGuiButton + kGuiCount; ++slot) picture(slot, GuiFile(slot), GuiSize(slot));
+  for (int slot : {int(kObjectTree), int(kObjectSword), int(kObjectShield), int(kObjectHelmet)})
+    picture(slot, ObjectFile(slot), ObjectSize(slot));
+  for (int f = 0; f < kTorchFrames; ++f) picture(kObjectTorch + f, ObjectFile(kObjectTorch + f), ObjectSize(kObjectTorch));
+  for (int p = 0; p < kUnitPictures; ++p) {
+    picture(kHeroBase + p, UnitFile(kHero, p), kUnitSize);
+    picture(kGoblinBase + p, UnitFile(kGoblin, p), kUnitSize);
+  }
+}
+
+// The cell steps (dx, dy) of a unit's eight directions, as the engine numbers them.
+constexpr int kDirectionDx[8] = {1, 0, -1, -1, -1, 0, 1, 1};
+constexpr int kDirectionDy[8] = {1, 1, 1, 0, -1, -1, -1, 0};
 
 // Sound slots and their files.
 enum Sound { kSoundStep = 0, kSoundHit = 1, kSoundClick = 2, kSoundPickup = 3, kSoundFall = 4, kSoundCount = 5 };

@@ -1,15 +1,12 @@
-// A first game on Vorn2DEngine. It loads the library the way any game does, opens the
-// engine's window at 800 x 600 x 32 and shows the subsystems working together:
+// A first game on Vorn2DEngine. It loads the library with the engine's loader
+// (sdk/Loader.h), opens the engine's window at 800 x 600 x 32 and shows the subsystems
+// working together:
 //   - a sprite (a bitmap the game writes at start, magenta as its transparent colour)
 //     follows the mouse;
 //   - a Lua script receives every event and plays a beep on each mouse click;
 //   - Space plays the beep from C++, and the console shows the last events;
 //   - Escape, closing the window or the time limit (--seconds N, 60 by default,
 //     0 for none) ends the game.
-#include <dlfcn.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +16,7 @@
 #include <vector>
 
 #include "../../engine/core/Vorn2DEngine.h"
+#include "../../sdk/Loader.h"
 
 using namespace Vorn2DEngine;
 
@@ -157,20 +155,6 @@ void OnFrame() {
   gfx->Flip();
 }
 
-std::string LibraryPath() {
-  // The library sits beside the executable unless VORN2D_LIBRARY names it.
-  if (const char* env = std::getenv("VORN2D_LIBRARY")) return env;
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  std::string dir = ".";
-  if (n > 0) {
-    exe[n] = '\0';
-    dir = exe;
-    dir = dir.substr(0, dir.find_last_of('/'));
-  }
-  return dir + "/libVorn2DEngine.so";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -178,20 +162,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) g_limitSeconds = std::atof(argv[++i]);
   }
 
-  const std::string path = LibraryPath();
-  void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!lib) {
-    std::fprintf(stderr, "cannot load %s: %s\n", path.c_str(), dlerror());
-    return 1;
-  }
-  // Vorn2DEngine::CreateRoot(), C++ linkage.
-  auto createRoot = reinterpret_cast<CRoot* (*)()>(dlsym(lib, "_ZN12Vorn2DEngine10CreateRootEv"));
-  if (!createRoot) {
-    std::fprintf(stderr, "no CreateRoot in %s\n", path.c_str());
+  // The library beside the program, or the one VORN2D_LIBRARY names (see the loader).
+  EngineLibrary engine;
+  if (!engine.Open()) {
+    std::fprintf(stderr, "cannot load the engine:\n%s\n", engine.Error());
     return 1;
   }
 
-  g_root = createRoot();
+  g_root = engine.CreateRoot();
   g_root->eventCallback = OnEvent;
   g_root->frameCallback = OnFrame;
   if (!g_root->Init("hello.log", 800, 600, 32)) {

@@ -53,27 +53,29 @@ class DemoAssets : public ::testing::Test {
     root->Shutdown();
     delete root;
   }
-  bool Texture(int slot, const std::string& file, demo::Size size) {
-    char name[260];
-    std::snprintf(name, sizeof(name), "%s", file.c_str());
-    CGraphicSystem* gfx = root->GetGraphicSystem();
-    return gfx->LoadTexture(slot, name, size.width, size.height) && gfx->textures[slot]->width == size.width;
-  }
   CRoot* root = nullptr;
 };
 
+// Each picture is a bitmap drawn at the size the game loads it at (one the generator drew
+// at another size would be stretched), and it loads through the engine at that size.
 TEST_F(DemoAssets, EveryPictureLoadsAtItsSize) {
-  for (int slot = 0; slot < demo::kTileCount; ++slot) EXPECT_TRUE(Texture(slot, demo::TileFile(slot), demo::kTileSize));
-  for (int slot = demo::kGuiButton; slot < demo::kGuiButton + demo::kGuiCount; ++slot)
-    EXPECT_TRUE(Texture(slot, demo::GuiFile(slot), demo::GuiSize(slot))) << slot;
-  for (int slot : {int(demo::kObjectTree), int(demo::kObjectSword), int(demo::kObjectShield), int(demo::kObjectHelmet)})
-    EXPECT_TRUE(Texture(slot, demo::ObjectFile(slot), demo::ObjectSize(slot))) << slot;
-  for (int f = 0; f < demo::kTorchFrames; ++f)
-    EXPECT_TRUE(Texture(demo::kObjectTorch + f, demo::ObjectFile(demo::kObjectTorch + f), demo::ObjectSize(demo::kObjectTorch)));
-  for (int p = 0; p < demo::kUnitPictures; ++p) {
-    EXPECT_TRUE(Texture(demo::kHeroBase + p, demo::UnitFile(demo::kHero, p), {demo::kUnitWidth, demo::kUnitHeight})) << p;
-    EXPECT_TRUE(Texture(demo::kGoblinBase + p, demo::UnitFile(demo::kGoblin, p), {demo::kUnitWidth, demo::kUnitHeight})) << p;
-  }
+  const std::map<std::string, std::string> members = Members();
+  CGraphicSystem* gfx = root->GetGraphicSystem();
+  int pictures = 0;
+  demo::ForEachPicture([&](int slot, const std::string& file, demo::Size size) {
+    ++pictures;
+    const auto member = members.find(file);
+    ASSERT_NE(member, members.end()) << file;
+    const std::string& bmp = member->second;
+    ASSERT_GE(bmp.size(), 26u) << file;
+    EXPECT_EQ(bmp.substr(0, 2), "BM") << file;
+    EXPECT_EQ(I32(bmp, 18), size.width) << file;
+    EXPECT_EQ(std::abs(I32(bmp, 22)), size.height) << file;  // negative for a top-down bitmap
+    char name[260];
+    std::snprintf(name, sizeof(name), "%s", file.c_str());
+    EXPECT_TRUE(gfx->LoadTexture(slot, name, size.width, size.height)) << file;
+  });
+  EXPECT_EQ(pictures, 9 + 6 + 4 + 8 + 2 * 76);  // tiles, GUI, objects, torch frames, two units
 }
 
 TEST_F(DemoAssets, EverySoundAndTheMusicLoad) {

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "CloseRequest.h"
@@ -26,17 +25,11 @@
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;
+using vorn_test::FindOnPath;
 
 namespace {
 
 constexpr int kFrames = 1300;
-
-std::string FindOnPath(const std::string& program) {
-  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
-  for (std::string dir; std::getline(path, dir, ':');)
-    if (access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
-  return "";
-}
 
 // Runs `command` under a virtual X server of the game's size, with the x11 video driver
 // and the disk audio driver writing into `audio`. In the sanitizer build, the runtime's

@@ -23,26 +23,12 @@ namespace {
 
 bool InChild() { return std::getenv("VORN_CAPTURE_CHILD") != nullptr; }
 
-std::string FindOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(':', start);
-    if (end == std::string::npos) end = all.size();
-    const std::string candidate = all.substr(start, end - start) + "/" + program;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
 }  // namespace
 
 // The game's 800 x 600 frame on a screen of its own size, and on a wider screen where it
 // stands centred between black bars.
 TEST(WindowCapture, AFlippedFrameIsWhatTheWindowShows) {
-  const std::string xvfb = FindOnPath("xvfb-run");
+  const std::string xvfb = vorn_test::FindOnPath("xvfb-run");
   if (xvfb.empty()) GTEST_SKIP() << "xvfb-run is not installed";
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (const char* screen : {"800x600", "1000x600"}) {

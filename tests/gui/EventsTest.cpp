@@ -1,7 +1,11 @@
 // How windows follow the cursor, take presses and focus, type, and what they raise.
+#include <climits>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "GuiFixture.h"
+#include "gui/internal/WindowEvents.h"
 
 namespace vorn_test {
 namespace {
@@ -211,6 +215,52 @@ TEST_F(EditBoxTest, AWindowInTwoSlotsRaisesForEach) {
   ClickAt(210, 310);
   EXPECT_EQ(TakeWindowEvents(), (Events{Clicked(2), Clicked(20)}));
   gui->windows[20] = nullptr;
+}
+
+// The manager hands a window only the types windows react to. Every other type must
+// leave a window untouched in a state where each reacting type would change it: the
+// edit box is pressed, focused and under a cursor that has since moved away.
+TEST_F(EditBoxTest, OnlyTheTypesWindowsReactToChangeAWindow) {
+  using Snapshot = std::tuple<int, int, int, int, std::string, int, int, int, int, int, int, int, int>;
+  auto snapshot = [](const CGUIWindow* w) {
+    return Snapshot{w->x,       w->y,         w->width,   w->height,  w->text,  w->kind,          w->visible,
+                    w->mouseOver, w->pressed, w->focused, w->digitsOnly, w->normalTexture, w->pressedTexture};
+  };
+  auto arm = [&] {
+    gui->SetWindowText(2, "ab");
+    MoveTo(210, 310);
+    Down();
+    root->inputSystem->cursorX = root->inputSystem->cursorY = 0;  // the next movement leaves the box
+    TakeWindowEvents();
+  };
+  struct Reacting {
+    int type, a;
+  } const reacting[] = {{Vorn2DEngine::KeyDown, static_cast<int>(keys::A)},
+                        {Vorn2DEngine::MouseDown, 1},
+                        {Vorn2DEngine::MouseUp, 0},
+                        {Vorn2DEngine::MouseMoveX, -200},
+                        {Vorn2DEngine::MouseMoveY, -300}};
+  for (const Reacting& r : reacting) {
+    ASSERT_TRUE(Vorn2DEngine::internal::WindowsReactTo(r.type));
+    arm();
+    const Snapshot before = snapshot(box);
+    box->HandleEvent(r.type, r.a, 0);
+    EXPECT_NE(snapshot(box), before) << "type " << r.type << " changed nothing in the armed box";
+  }
+  std::vector<int> others = {INT_MIN, -1, 0, 1000, INT_MAX};
+  for (int type = 2; type <= 64; ++type) others.push_back(type);
+  for (int type : others) {
+    if (Vorn2DEngine::internal::WindowsReactTo(type)) continue;
+    arm();
+    const Snapshot before = snapshot(box), buttonBefore = snapshot(gui->windows[8]);
+    for (int a : {0, 1, static_cast<int>(keys::A), -200}) {
+      box->HandleEvent(type, a, 5);
+      gui->windows[8]->HandleEvent(type, a, 5);
+    }
+    EXPECT_EQ(snapshot(box), before) << "type " << type;
+    EXPECT_EQ(snapshot(gui->windows[8]), buttonBefore) << "type " << type;
+    EXPECT_EQ(TakeWindowEvents(), Events{}) << "type " << type;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "fixtures/PackFiles.h"
 #include "packs/CPackEntry.h"
 #include "packs/CPackManager.h"
+#include "packs/internal/MemberIndex.h"
 #include "packs/internal/ResourcePath.h"
 #include "support/Support.h"
 
@@ -37,10 +39,22 @@ std::vector<std::string> Entries(const std::string& dir) {
   return names;
 }
 
-class PackManagerTest : public ::testing::Test {
+// Every case runs twice: once on packs just written, whose headers are walked at each
+// look-up, and once with the clock moved ahead so the same packs count as settled and
+// their headers are walked once and kept.
+enum class Headers { kWalked, kKept };
+void PrintTo(Headers h, std::ostream* os) { *os << (h == Headers::kKept ? "kept" : "walked"); }
+
+class PackManagerTest : public ::testing::TestWithParam<Headers> {
  protected:
-  void SetUp() override { ASSERT_TRUE(packs.Init()); }
-  void TearDown() override { packs.Shutdown(); }
+  void SetUp() override {
+    internal::packs::MoveClockAheadForTests(GetParam() == Headers::kKept ? 10 : 0);
+    ASSERT_TRUE(packs.Init());
+  }
+  void TearDown() override {
+    packs.Shutdown();
+    internal::packs::MoveClockAheadForTests(0);
+  }
 
   // Writes a pack file made of `bytes` and opens it in `slot`.
   void Open(int slot, const std::string& bytes) {
@@ -60,7 +74,7 @@ class PackManagerTest : public ::testing::Test {
   CPackManager packs;
 };
 
-TEST_F(PackManagerTest, NamesMatchWhateverTheirCaseAndTheCopyHasTheUpperCasedName) {
+TEST_P(PackManagerTest, NamesMatchWhateverTheirCaseAndTheCopyHasTheUpperCasedName) {
   Open(0, PackBytes({{"Wall.bmp", "wall bytes"}, {"caf\xc3\xa9.txt", "utf-8 name"}}));
   const struct {
     const char* request;
@@ -82,14 +96,14 @@ TEST_F(PackManagerTest, NamesMatchWhateverTheirCaseAndTheCopyHasTheUpperCasedNam
   }
 }
 
-TEST_F(PackManagerTest, TheFirstMemberOfTheLowestSlotWins) {
+TEST_P(PackManagerTest, TheFirstMemberOfTheLowestSlotWins) {
   Open(7, PackBytes({{"a.txt", "slot seven"}}));
   Open(3, PackBytes({{"A.TXT", "slot three"}, {"a.txt", "slot three, second"}}));
   EXPECT_TRUE(Extract("a.txt").result);
   EXPECT_EQ(ReadFile("temp/A.TXT"), "slot three");
 }
 
-TEST_F(PackManagerTest, ARequestThatCannotBeABareNameNeverMatches) {
+TEST_P(PackManagerTest, ARequestThatCannotBeABareNameNeverMatches) {
   // Each name is also a member, and would match if it were compared at all.
   const struct {
     const char* name;
@@ -118,7 +132,7 @@ TEST_F(PackManagerTest, ARequestThatCannotBeABareNameNeverMatches) {
   EXPECT_TRUE(Extract("good.txt").result);
 }
 
-TEST_F(PackManagerTest, EmptyPacksMatchNothingAndEmptyMembersGiveEmptyFiles) {
+TEST_P(PackManagerTest, EmptyPacksMatchNothingAndEmptyMembersGiveEmptyFiles) {
   Open(0, "");
   EXPECT_FALSE(Extract("a.txt").result);
   Open(1, PackBytes({{"empty.dat", ""}, {"after.dat", "after"}}));
@@ -129,7 +143,7 @@ TEST_F(PackManagerTest, EmptyPacksMatchNothingAndEmptyMembersGiveEmptyFiles) {
   EXPECT_EQ(ReadFile("temp/AFTER.DAT"), "after");
 }
 
-TEST_F(PackManagerTest, LargeMembersAreCopiedWhole) {
+TEST_P(PackManagerTest, LargeMembersAreCopiedWhole) {
   const std::string data = PatternBytes(300 * 1024 + 17);
   Open(0, PackBytes({{"small.bin", "x"}, {"big.bin", data}, {"last.bin", "y"}}));
   EXPECT_TRUE(Extract("big.bin").result);
@@ -137,7 +151,7 @@ TEST_F(PackManagerTest, LargeMembersAreCopiedWhole) {
   EXPECT_TRUE(Extract("last.bin").result);
 }
 
-TEST_F(PackManagerTest, SlotsRunFromZeroTo511AndHoldOnePackEach) {
+TEST_P(PackManagerTest, SlotsRunFromZeroTo511AndHoldOnePackEach) {
   ASSERT_TRUE(WriteFile("a.qpk", PackBytes({{"a.txt", "a"}})));
   ASSERT_TRUE(WriteFile("b.qpk", PackBytes({{"a.txt", "b"}})));
   EXPECT_FALSE(packs.OpenPack(-1, "a.qpk"));
@@ -163,7 +177,7 @@ TEST_F(PackManagerTest, SlotsRunFromZeroTo511AndHoldOnePackEach) {
   EXPECT_FALSE(packs.ClosePack(512));
 }
 
-TEST_F(PackManagerTest, FilesThatAreNoPackLeaveTheSlotEmpty) {
+TEST_P(PackManagerTest, FilesThatAreNoPackLeaveTheSlotEmpty) {
   fs::create_directory("folder.qpk");
   // A FIFO is not waited on, whatever it would give: it fails as a missing file does.
   FifoFile fifo("fifo.qpk", PackBytes({{"a.txt", "a"}}));
@@ -177,7 +191,7 @@ TEST_F(PackManagerTest, FilesThatAreNoPackLeaveTheSlotEmpty) {
 }
 
 // A header that does not fit ends its pack's scan; the next pack is still searched.
-TEST_F(PackManagerTest, ADamagedHeaderEndsThatPacksScan) {
+TEST_P(PackManagerTest, ADamagedHeaderEndsThatPacksScan) {
   const std::string name259(259, 'n');
   const struct {
     const char* what;
@@ -202,7 +216,7 @@ TEST_F(PackManagerTest, ADamagedHeaderEndsThatPacksScan) {
 }
 
 // A pack cut anywhere inside its last member serves the members before it only.
-TEST_F(PackManagerTest, ATruncatedPackEndsBeforeTheCutMember) {
+TEST_P(PackManagerTest, ATruncatedPackEndsBeforeTheCutMember) {
   const std::string first = MemberBytes("a.txt", "alpha");
   const std::string whole = first + MemberBytes("b.txt", "bravo");
   for (std::size_t cut = first.size(); cut <= whole.size(); ++cut) {
@@ -214,7 +228,7 @@ TEST_F(PackManagerTest, ATruncatedPackEndsBeforeTheCutMember) {
   }
 }
 
-TEST_F(PackManagerTest, TheCopysPathMustFitIn259Characters) {
+TEST_P(PackManagerTest, TheCopysPathMustFitIn259Characters) {
   const std::string fits(254, 'f');  // "temp/" + 254 = 259
   const std::string tooLong(255, 'g');
   Open(0, PackBytes({{fits, "fits"}, {tooLong, "too long"}}));
@@ -223,7 +237,7 @@ TEST_F(PackManagerTest, TheCopysPathMustFitIn259Characters) {
   EXPECT_FALSE(Extract(tooLong).result);
 }
 
-TEST_F(PackManagerTest, EveryCallExtractsAgainAndCopiesOutliveTheirPack) {
+TEST_P(PackManagerTest, EveryCallExtractsAgainAndCopiesOutliveTheirPack) {
   Open(0, PackBytes({{"a.txt", "original"}}));
   EXPECT_TRUE(Extract("a.txt").result);
   ASSERT_TRUE(WriteFile("temp/A.TXT", "changed by the game"));
@@ -235,7 +249,7 @@ TEST_F(PackManagerTest, EveryCallExtractsAgainAndCopiesOutliveTheirPack) {
 }
 
 // A copy that cannot be written whole is no success, and nothing half-written stays.
-TEST_F(PackManagerTest, ACopyThatCannotBeWrittenIsRemovedAndReportedAsFailure) {
+TEST_P(PackManagerTest, ACopyThatCannotBeWrittenIsRemovedAndReportedAsFailure) {
   Open(0, PackBytes({{"big.bin", PatternBytes(100 * 1024)}}));
   // Files of this process may not grow beyond 50 KiB while the copy is written.
   rlimit before;
@@ -253,7 +267,7 @@ TEST_F(PackManagerTest, ACopyThatCannotBeWrittenIsRemovedAndReportedAsFailure) {
 
 // What stands at a copy's name beforehand is replaced only when it is a plain file of
 // the user's own: nothing outside "temp" is ever written or removed through it.
-TEST_F(PackManagerTest, ACopyIsNeverWrittenThroughWhatStandsAtItsName) {
+TEST_P(PackManagerTest, ACopyIsNeverWrittenThroughWhatStandsAtItsName) {
   Open(0, PackBytes({{"wall.bmp", "member bytes"}}));
   const struct {
     const char* what;
@@ -291,7 +305,7 @@ TEST_F(PackManagerTest, ACopyIsNeverWrittenThroughWhatStandsAtItsName) {
 
 // "temp" must be a real directory of the user's own; it is made closed to others, and
 // one left behind (by a killed run, or open to everyone) is taken again, closed.
-TEST_F(PackManagerTest, TheTempDirectoryIsARealDirectoryOfTheUsersOwn) {
+TEST_P(PackManagerTest, TheTempDirectoryIsARealDirectoryOfTheUsersOwn) {
   const struct {
     const char* what;
     std::function<void()> place;
@@ -340,7 +354,7 @@ TEST_F(PackManagerTest, TheTempDirectoryIsARealDirectoryOfTheUsersOwn) {
 }
 
 // A copy the game (or anyone) replaced after extraction is not the manager's to remove.
-TEST_F(PackManagerTest, ShutdownLeavesACopyThatWasReplaced) {
+TEST_P(PackManagerTest, ShutdownLeavesACopyThatWasReplaced) {
   Open(0, PackBytes({{"a.txt", "a"}, {"b.txt", "b"}}));
   EXPECT_TRUE(Extract("a.txt").result);
   EXPECT_TRUE(Extract("b.txt").result);
@@ -354,7 +368,7 @@ TEST_F(PackManagerTest, ShutdownLeavesACopyThatWasReplaced) {
   fs::remove_all("temp");
 }
 
-TEST_F(PackManagerTest, ShutdownRemovesExactlyWhatWasExtracted) {
+TEST_P(PackManagerTest, ShutdownRemovesExactlyWhatWasExtracted) {
   Open(0, PackBytes({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}}));
   EXPECT_TRUE(Extract("a.txt").result);
   EXPECT_TRUE(Extract("b.txt").result);
@@ -375,6 +389,72 @@ TEST_F(PackManagerTest, ShutdownRemovesExactlyWhatWasExtracted) {
   EXPECT_TRUE(packs.Shutdown());
   EXPECT_FALSE(fs::exists("temp"));
 }
+
+// Returns once a file written now in the current directory carries a later change time
+// than `path`: a rewrite of `path` from then on is stamped later than its last change.
+// File systems stamp with a clock that advances in ticks of a few milliseconds.
+void WaitForALaterChangeTime(const std::string& path) {
+  struct stat pack {};
+  ASSERT_EQ(::stat(path.c_str(), &pack), 0);
+  for (int attempt = 0; attempt < 100000; ++attempt) {
+    ASSERT_TRUE(WriteFile("clock.probe", "x"));
+    struct stat probe {};
+    ASSERT_EQ(::stat("clock.probe", &probe), 0);
+    if (probe.st_ctim.tv_sec > pack.st_ctim.tv_sec ||
+        (probe.st_ctim.tv_sec == pack.st_ctim.tv_sec && probe.st_ctim.tv_nsec > pack.st_ctim.tv_nsec)) {
+      fs::remove("clock.probe");
+      return;
+    }
+  }
+  FAIL() << "the file system's clock did not move";
+}
+
+// A pack rewritten in place after a look-up gives its new members at the next one: of
+// the same size (the members' order swapped, so every offset moves) and of another size.
+// Packs just written are rewritten at once, within the same tick of the file system's
+// clock; settled packs cannot be, so there the rewrite waits for the next tick.
+TEST_P(PackManagerTest, APackRewrittenAfterALookUpGivesItsNewMembers) {
+  Open(0, PackBytes({{"a.txt", "first a"}, {"bb.txt", "first bb"}}));
+  const struct {
+    std::vector<PackMember> members;
+    const char* a;
+  } rewrites[] = {
+      {{{"bb.txt", "again bb"}, {"a.txt", "again a"}}, "again a"},
+      {{{"a.txt", "a third time, longer"}}, "a third time, longer"},
+      {{{"c.txt", "no a any more"}}, nullptr},
+  };
+  EXPECT_TRUE(Extract("a.txt").result);
+  EXPECT_EQ(ReadFile("temp/A.TXT"), "first a");
+  for (const auto& r : rewrites) {
+    SCOPED_TRACE(r.members.front().data);
+    if (GetParam() == Headers::kKept) WaitForALaterChangeTime("pack0.qpk");
+    ASSERT_TRUE(WriteFile("pack0.qpk", PackBytes(r.members)));
+    const Extraction e = Extract("a.txt");
+    EXPECT_EQ(e.result, r.a != nullptr);
+    if (r.a) {
+      EXPECT_EQ(ReadFile("temp/A.TXT"), r.a);
+    }
+  }
+}
+
+// More members than are kept of a settled pack: every one is still found, first and last.
+TEST_P(PackManagerTest, APackOfVeryManyMembersFindsEveryOne) {
+  std::string bytes;
+  const int count = 70000;
+  for (int i = 0; i < count; ++i) bytes += MemberBytes("m" + std::to_string(i), std::to_string(i));
+  Open(0, bytes);
+  for (int i : {0, 1, 65535, 65536, count - 1}) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Extract("m" + std::to_string(i)).result);
+    EXPECT_EQ(ReadFile("temp/M" + std::to_string(i)), std::to_string(i));
+  }
+  EXPECT_FALSE(Extract("m" + std::to_string(count)).result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, PackManagerTest, ::testing::Values(Headers::kWalked, Headers::kKept),
+                         [](const ::testing::TestParamInfo<Headers>& info) {
+                           return std::string(info.param == Headers::kKept ? "Kept" : "Walked");
+                         });
 
 // Loaders open the extracted copy, or else the file the caller named.
 TEST(ResourcePathTest, LoadersFindPackedAndUnpackedFiles) {

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -150,21 +151,29 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class EventDelivery : public ::testing::TestWithParam<Case> {};
 
+// The host made last and an earlier one find the handler's name by different keys:
+// both orders are compared.
 TEST_P(EventDelivery, MatchesTheCompiledCallText) {
   const Case& c = GetParam();
-  Side engine(false), literal(true);
-  for (Side* side : {&engine, &literal}) {
-    if (c.base) side->OpenBase();
-    side->Run(c.script);
+  for (bool engineMadeLast : {false, true}) {
+    SCOPED_TRACE(engineMadeLast ? "engine host made last" : "engine host made first");
+    std::unique_ptr<Side> first = std::make_unique<Side>(engineMadeLast);
+    std::unique_ptr<Side> second = std::make_unique<Side>(!engineMadeLast);
+    Side& engine = engineMadeLast ? *second : *first;
+    Side& literal = engineMadeLast ? *first : *second;
+    for (Side* side : {&engine, &literal}) {
+      if (c.base) side->OpenBase();
+      side->Run(c.script);
+    }
+    const int top = engine.Top();
+    for (const Event& e : c.events) {
+      engine.Deliver(e);
+      literal.Deliver(e);
+      EXPECT_EQ(engine.Trace(), literal.Trace()) << "after event " << e.type << "," << e.a << "," << e.b;
+      EXPECT_EQ(engine.Top(), top);
+    }
+    EXPECT_EQ(literal.Top(), top);
   }
-  const int top = engine.Top();
-  for (const Event& e : c.events) {
-    engine.Deliver(e);
-    literal.Deliver(e);
-    EXPECT_EQ(engine.Trace(), literal.Trace()) << "after event " << e.type << "," << e.a << "," << e.b;
-    EXPECT_EQ(engine.Top(), top);
-  }
-  EXPECT_EQ(literal.Top(), top);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, EventDelivery, ::testing::ValuesIn(kCases),
@@ -178,6 +187,35 @@ TEST(EventDeliveryReference, HandlersRunOnBothSides) {
     side->Deliver({1, 2, 3});
     EXPECT_EQ(side->Trace(), "123");
   }
+}
+
+// Hosts made and closed in any order each call their own handler.
+TEST(EventDeliveryReference, EveryHostCallsItsOwnHandler) {
+  auto make = [](const char* name) {
+    auto host = std::make_unique<CLUA>();
+    EXPECT_TRUE(host->Init());
+    host->DoString((std::string("trace = '' function EventReceiver(t) trace = trace .. '") + name + "' .. t end").c_str());
+    return host;
+  };
+  auto trace = [](CLUA& host) {
+    lua_getglobal(host.state, "trace");
+    std::string result = lua_tostring(host.state, -1) ? lua_tostring(host.state, -1) : "";
+    lua_pop(host.state, 1);
+    return result;
+  };
+  auto a = make("a"), b = make("b");
+  a->EventReceiver(1, 0, 0);
+  b->EventReceiver(2, 0, 0);
+  b.reset();
+  auto c = make("c");
+  a->EventReceiver(3, 0, 0);
+  c->EventReceiver(4, 0, 0);
+  EXPECT_TRUE(c->Init());  // a second Init starts afresh
+  c->DoString("trace = '' function EventReceiver(t) trace = trace .. 'd' .. t end");
+  c->EventReceiver(5, 0, 0);
+  a->EventReceiver(6, 0, 0);
+  EXPECT_EQ(trace(*a), "a1a3a6");
+  EXPECT_EQ(trace(*c), "d5");
 }
 
 // A state the game put into the host itself still gets its events.

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,5 +90,12 @@ std::vector<Event>& RecordedEvents() {
 }
 
 void RecordEvent(int type, int a, int b) { RecordedEvents().push_back({type, a, b}); }
+
+std::string FindOnPath(const std::string& program) {
+  std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+  for (std::string dir; std::getline(path, dir, ':');)
+    if (access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
+  return "";
+}
 
 }  // namespace vorn_test

@@ -55,4 +55,7 @@ struct Event {
 std::vector<Event>& RecordedEvents();
 void RecordEvent(int type, int a, int b);  // usable as CRoot::eventCallback
 
+// The program's path in a folder of PATH where it can be run, or "" when none has it.
+std::string FindOnPath(const std::string& program);
+
 }  // namespace vorn_test

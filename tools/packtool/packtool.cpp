@@ -163,12 +163,10 @@ int WriteFailed(const char* name) {
 }
 
 // The new pack, created empty and never through a link, with the permissions a newly
-// created file gets.
+// created file gets (the process's umask applies).
 FILE* CreatePartial() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
   ::unlink(kPartialName);  // left by a run that was killed
-  const int fd = ::open(kPartialName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666 & ~mask);
+  const int fd = ::open(kPartialName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return nullptr;
   FILE* out = ::fdopen(fd, "wb");
   if (!out) ::close(fd);

@@ -3,6 +3,7 @@
 // the demo's generated art. Magenta 0x00FF00FF is the engine's transparent colour.
 #include <cstdint>
 
+#include "../Assets.h"
 #include "fixtures/Bitmaps.h"
 
 namespace demo_assets {
@@ -18,6 +19,7 @@ float Noise(int x, int y, int seed);
 class Painter {
  public:
   Painter(int width, int height, uint32_t background = kClear);
+  explicit Painter(demo::Size size, uint32_t background = kClear) : Painter(size.width, size.height, background) {}
   vorn_test::Picture& picture() { return picture_; }
   int width() const { return picture_.width; }
   int height() const { return picture_.height; }
@@ -31,6 +33,14 @@ class Painter {
   // The tile diamond of a 64-pixel-wide box whose top is at `top`: corners at (32, top),
   // (63, top + 16), (32, top + 32), (0, top + 16).
   bool InDiamond(int x, int y, int top) const;
+  // A tile picture's visible part: the diamond at the top and its 4-pixel side below.
+  bool InTile(int x, int y) const { return InDiamond(x, y, 0) || (y >= 16 && InDiamond(x, y - 4, 0)); }
+  // Calls `paint(x, y)` for every pixel, row by row.
+  template <typename PixelFunction>
+  void EachPixel(PixelFunction paint) {
+    for (int y = 0; y < height(); ++y)
+      for (int x = 0; x < width(); ++x) paint(x, y);
+  }
   // A frame of `thickness` pixels around the whole picture.
   void Border(int thickness, uint32_t colour);
 

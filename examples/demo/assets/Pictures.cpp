@@ -11,7 +11,6 @@
 namespace demo_assets {
 namespace {
 
-using demo::Size;
 
 bool Save(const std::string& dir, const std::string& name, Painter& p) {
   return vorn_test::WriteBmp(dir + "/" + name, p.picture());
@@ -19,22 +18,20 @@ bool Save(const std::string& dir, const std::string& name, Painter& p) {
 
 // A ground tile: the diamond in `base` with a speckle of `speck`, a darker rim below.
 Painter GroundTile(uint32_t base, uint32_t speck, float speckle, int seed) {
-  Painter p(64, 36);
-  for (int y = 0; y < 36; ++y) {
-    for (int x = 0; x < 64; ++x) {
-      if (p.InDiamond(x, y, 0)) {
-        p.Set(x, y, Noise(x, y, seed) < speckle ? speck : Shade(base, 0.9f + 0.2f * Noise(x, y, seed + 7)));
-      } else if (y >= 16 && p.InDiamond(x, y - 4, 0)) {
-        p.Set(x, y, Shade(base, 0.55f));  // the tile's side, seen below its diamond
-      }
+  Painter p(demo::kTileSize);
+  p.EachPixel([&](int x, int y) {
+    if (p.InDiamond(x, y, 0)) {
+      p.Set(x, y, Noise(x, y, seed) < speckle ? speck : Shade(base, 0.9f + 0.2f * Noise(x, y, seed + 7)));
+    } else if (p.InTile(x, y)) {
+      p.Set(x, y, Shade(base, 0.55f));  // the tile's side, seen below its diamond
     }
-  }
+  });
   return p;
 }
 
 // An upper-layer tile: only what `paint` sets inside the diamond shows.
 Painter OverlayTile(const std::function<void(Painter&)>& paint) {
-  Painter p(64, 36);
+  Painter p(demo::kTileSize);
   paint(p);
   return p;
 }
@@ -45,12 +42,11 @@ bool WriteTiles(const std::string& dir) {
   Painter dirt = GroundTile(Rgb(140, 105, 70), Rgb(100, 75, 50), 0.2f, 3);
   Painter stone = GroundTile(Rgb(130, 130, 140), Rgb(95, 95, 105), 0.15f, 4);
   Painter wall = OverlayTile([](Painter& p) {
-    for (int y = 0; y < 36; ++y)
-      for (int x = 0; x < 64; ++x) {
-        if (!p.InDiamond(x, y, 0) && !(y >= 16 && p.InDiamond(x, y - 4, 0))) continue;
-        const bool mortar = (y % 6 == 0) || ((x + (y / 6) * 8) % 16 == 0);
-        p.Set(x, y, mortar ? Rgb(60, 55, 50) : Shade(Rgb(150, 120, 95), 0.8f + 0.3f * Noise(x, y, 9)));
-      }
+    p.EachPixel([&](int x, int y) {
+      if (!p.InTile(x, y)) return;
+      const bool mortar = (y % 6 == 0) || ((x + (y / 6) * 8) % 16 == 0);
+      p.Set(x, y, mortar ? Rgb(60, 55, 50) : Shade(Rgb(150, 120, 95), 0.8f + 0.3f * Noise(x, y, 9)));
+    });
   });
   Painter flowers = OverlayTile([](Painter& p) {
     const uint32_t colours[] = {Rgb(240, 220, 60), Rgb(230, 90, 120), Rgb(240, 240, 250)};
@@ -66,16 +62,15 @@ bool WriteTiles(const std::string& dir) {
   });
   // Fog: every other pixel of the diamond darkened, the rest left transparent.
   Painter fog = OverlayTile([](Painter& p) {
-    for (int y = 0; y < 36; ++y)
-      for (int x = 0; x < 64; ++x)
-        if ((x + y) % 2 == 0 && (p.InDiamond(x, y, 0) || (y >= 16 && p.InDiamond(x, y - 4, 0))))
-          p.Set(x, y, Rgb(10, 10, 25));
+    p.EachPixel([&](int x, int y) {
+      if ((x + y) % 2 == 0 && p.InTile(x, y)) p.Set(x, y, Rgb(10, 10, 25));
+    });
   });
   Painter marker = OverlayTile([](Painter& p) {
-    for (int y = 0; y < 36; ++y)
-      for (int x = 0; x < 64; ++x)
-        if (p.InDiamond(x, y, 0) && std::fabs(x + 0.5f - 32) / 27 + std::fabs(y + 0.5f - 16) / 12.5f > 1)
-          p.Set(x, y, Rgb(255, 230, 80));
+    p.EachPixel([&](int x, int y) {
+      if (p.InDiamond(x, y, 0) && std::fabs(x + 0.5f - 32) / 27 + std::fabs(y + 0.5f - 16) / 12.5f > 1)
+        p.Set(x, y, Rgb(255, 230, 80));
+    });
   });
   Painter* tiles[] = {&grass, &dark, &dirt, &stone, &wall, &flowers, &rocks, &fog, &marker};
   for (int slot = 0; slot < demo::kTileCount; ++slot)
@@ -84,10 +79,8 @@ bool WriteTiles(const std::string& dir) {
 }
 
 Painter Button(uint32_t face, bool pressed) {
-  const Size s = demo::GuiSize(demo::kGuiButton);
-  Painter p(s.width, s.height, face);
-  for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width; ++x) p.Set(x, y, Shade(face, 1.15f - 0.3f * y / s.height));
+  Painter p(demo::GuiSize(demo::kGuiButton));
+  p.EachPixel([&](int x, int y) { p.Set(x, y, Shade(face, 1.15f - 0.3f * y / p.height())); });
   p.Border(2, pressed ? Rgb(250, 220, 120) : Rgb(40, 35, 30));
   return p;
 }
@@ -95,19 +88,16 @@ Painter Button(uint32_t face, bool pressed) {
 bool WriteGui(const std::string& dir) {
   Painter button = Button(Rgb(200, 170, 110), false);
   Painter pressed = Button(Rgb(240, 200, 120), true);
-  Size s = demo::GuiSize(demo::kGuiEdit);
-  Painter edit(s.width, s.height, Rgb(250, 248, 235));
+  Painter edit(demo::GuiSize(demo::kGuiEdit), Rgb(250, 248, 235));
   edit.Border(2, Rgb(90, 80, 70));
-  s = demo::GuiSize(demo::kGuiPanel);
-  Painter panel(s.width, s.height, Rgb(60, 50, 45));
-  for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width; ++x) panel.Set(x, y, Shade(Rgb(225, 205, 160), 0.92f + 0.08f * Noise(x, y, 11)));
+  Painter panel(demo::GuiSize(demo::kGuiPanel));
+  panel.EachPixel([&](int x, int y) { panel.Set(x, y, Shade(Rgb(225, 205, 160), 0.92f + 0.08f * Noise(x, y, 11))); });
   panel.Border(3, Rgb(110, 80, 50));
-  Painter cursor(16, 16);
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x <= y && x < 11; ++x) cursor.Set(x, y, (x == 0 || x == y || y == 15) ? Rgb(0, 0, 0) : Rgb(255, 255, 255));
-  s = demo::GuiSize(demo::kGuiLogo);
-  Painter logo(s.width, s.height);
+  Painter cursor(demo::GuiSize(demo::kGuiCursor));
+  cursor.EachPixel([&](int x, int y) {
+    if (x <= y && x < 11) cursor.Set(x, y, (x == 0 || x == y || y == 15) ? Rgb(0, 0, 0) : Rgb(255, 255, 255));
+  });
+  Painter logo(demo::GuiSize(demo::kGuiLogo));
   for (int i = 0; i < 5; ++i) logo.Ellipse(32 + i * 48, 32, 22, 22, Shade(Rgb(230, 160, 40), 1.0f - i * 0.1f));
   logo.Line(20, 48, 236, 16, 5, Rgb(250, 250, 240));
   Painter* pictures[] = {&button, &pressed, &edit, &panel, &cursor, &logo};
@@ -117,12 +107,12 @@ bool WriteGui(const std::string& dir) {
 }
 
 bool WriteObjects(const std::string& dir) {
-  Size s = demo::ObjectSize(demo::kObjectTree);
-  Painter tree(s.width, s.height);
+  Painter tree(demo::ObjectSize(demo::kObjectTree));
   tree.Rect(28, 60, 9, 34, Rgb(100, 70, 40));
   tree.Ellipse(32, 40, 26, 30, Rgb(40, 110, 45));
   tree.Ellipse(26, 32, 14, 14, Rgb(70, 150, 60));
-  Painter sword(32, 32), shield(32, 32), helmet(32, 32);
+  Painter sword(demo::ObjectSize(demo::kObjectSword)), shield(demo::ObjectSize(demo::kObjectShield)),
+      helmet(demo::ObjectSize(demo::kObjectHelmet));
   sword.Line(6, 26, 24, 8, 3, Rgb(220, 225, 235));
   sword.Line(4, 20, 12, 28, 3, Rgb(150, 110, 40));
   shield.Ellipse(16, 16, 12, 14, Rgb(160, 40, 40));
@@ -134,8 +124,7 @@ bool WriteObjects(const std::string& dir) {
     return false;
   // A torch whose flame flickers over eight frames.
   for (int f = 0; f < demo::kTorchFrames; ++f) {
-    s = demo::ObjectSize(demo::kObjectTorch);
-    Painter torch(s.width, s.height);
+    Painter torch(demo::ObjectSize(demo::kObjectTorch));
     torch.Rect(10, 24, 4, 32, Rgb(90, 60, 35));
     const float flicker = std::sin(f * 0.785f);
     torch.Ellipse(12 + flicker * 2, 16, 7, 11 + flicker * 2, Rgb(240, 120, 30));
@@ -147,9 +136,9 @@ bool WriteObjects(const std::string& dir) {
 
 // The screen direction a unit faces: its cell step (dx, dy) projected and normalised.
 void Facing(int direction, float* sx, float* sy) {
-  static const int kDx[] = {1, 0, -1, -1, -1, 0, 1, 1}, kDy[] = {1, 1, 1, 0, -1, -1, -1, 0};
-  const float x = static_cast<float>(kDx[direction] - kDy[direction]);
-  const float y = (kDx[direction] + kDy[direction]) * 0.5f;
+  const int dx = demo::kDirectionDx[direction], dy = demo::kDirectionDy[direction];
+  const float x = static_cast<float>(dx - dy);
+  const float y = (dx + dy) * 0.5f;
   const float n = std::hypot(x, y);
   *sx = x / n;
   *sy = y / n;
@@ -162,7 +151,7 @@ struct Look {
 // One standing, walking or attacking frame: legs apart by `stride`, the weapon arm swung
 // by `swing` (0 lowered, 1 struck forward).
 Painter Figure(const Look& look, int direction, float stride, float swing) {
-  Painter p(demo::kUnitWidth, demo::kUnitHeight);
+  Painter p(demo::kUnitSize);
   float fx, fy;
   Facing(direction, &fx, &fy);
   const float cx = 24;
@@ -181,7 +170,7 @@ Painter Figure(const Look& look, int direction, float stride, float swing) {
 
 // A frame of falling: the figure lies down further with each frame.
 Painter Fallen(const Look& look, int frame) {
-  Painter p(demo::kUnitWidth, demo::kUnitHeight);
+  Painter p(demo::kUnitSize);
   const float t = (frame + 1) / 4.0f;
   p.Ellipse(24, 60, 15, 4, Rgb(30, 45, 25));
   p.Ellipse(24, 36 + 18 * t, 10 + 8 * t, 12 - 6 * t, look.tunic);

@@ -16,8 +16,10 @@ namespace demo {
 namespace {
 
 constexpr int kKeyEscape = 1;
-constexpr int kScreenWidth = 800, kScreenHeight = 600;
-constexpr int kMapSurface = 0;  // the render surface the map is drawn on: the camera
+// The report keeps this many samples of the heap, one every kHeapSampleFrames frames, in
+// room taken at the start.
+constexpr size_t kHeapSamples = 1000;
+constexpr int kHeapSampleFrames = 10000;
 
 // A name buffer as the loaders want it: writable, 260 characters.
 struct Name {
@@ -49,7 +51,7 @@ long long NowNs() {
 bool Demo::Start(CRoot* root, const Options& options) {
   root_ = root;
   options_ = options;
-  heapSamples_.reserve(1000);
+  heapSamples_.reserve(kHeapSamples);
   if (!options.input.empty()) {
     std::string error;
     if (!scripted_.Load(options.input, &error)) {
@@ -67,7 +69,7 @@ bool Demo::Start(CRoot* root, const Options& options) {
     std::fprintf(stderr, "demo: no render surface for the map (see demo.log)\n");
     return false;
   }
-  if (!StartIntro()) EndIntro();
+  StartIntro();
   Say("Welcome to the meadow. Escape quits.", 0x0080FFFF);
   return true;
 }
@@ -88,19 +90,10 @@ bool Demo::OpenPacks() {
 // Texture loading extracts the files from the packs itself.
 void Demo::LoadTextures() {
   CGraphicSystem* gfx = root_->GetGraphicSystem();
-  auto load = [&](int slot, const std::string& file, Size size) {
+  ForEachPicture([&](int slot, const std::string& file, Size size) {
     Name name(file);
     if (!gfx->LoadTexture(slot, name.text, size.width, size.height)) Say("missing picture " + file, 255);
-  };
-  for (int slot = 0; slot < kTileCount; ++slot) load(slot, TileFile(slot), kTileSize);
-  for (int slot = kGuiButton; slot < kGuiButton + kGuiCount; ++slot) load(slot, GuiFile(slot), GuiSize(slot));
-  for (int slot : {int(kObjectTree), int(kObjectSword), int(kObjectShield), int(kObjectHelmet)})
-    load(slot, ObjectFile(slot), ObjectSize(slot));
-  for (int f = 0; f < kTorchFrames; ++f) load(kObjectTorch + f, ObjectFile(kObjectTorch + f), ObjectSize(kObjectTorch));
-  for (int picture = 0; picture < kUnitPictures; ++picture) {
-    load(kHeroBase + picture, UnitFile(kHero, picture), {kUnitWidth, kUnitHeight});
-    load(kGoblinBase + picture, UnitFile(kGoblin, picture), {kUnitWidth, kUnitHeight});
-  }
+  });
 }
 
 // Without a sound device the game goes on silently (the log says why).
@@ -110,8 +103,12 @@ void Demo::LoadSounds() {
     Name name(kSoundFiles[slot]);
     sound->LoadSound(slot, name.text);
   }
+  LoadMusic();
+}
+
+void Demo::LoadMusic() {
   Name music(kMusicFile);
-  sound->LoadMusic(kMusicSlot, music.text);
+  root_->GetSoundSystem()->LoadMusic(kMusicSlot, music.text);
 }
 
 // The window file is read from the pack's copy: the GUI opens files as they are named.
@@ -135,14 +132,14 @@ bool Demo::LoadScript() {
   return root_->GetLUA()->DoFile(file.text);
 }
 
-bool Demo::StartIntro() {
+// Without its video the intro waits for a key.
+void Demo::StartIntro() {
   Name file(kIntroVideoFile);
   root_->GetPackManager()->ExtractFile(file.text);
   CVideoSystem* video = root_->GetVideoSystem();
   videoLoaded_ = video->LoadVideo(kIntroVideoSlot, file.text) && video->PlayVideo(kIntroVideoSlot);
   for (int slot = 0; slot < kWindowCount; ++slot) root_->GetGUIManager()->SetWindowVisible(slot, false);
   screen_ = Screen::Intro;
-  return true;
 }
 
 void Demo::EndIntro() {
@@ -158,8 +155,7 @@ void Demo::StartMusic() {
   CSoundSystem* sound = root_->GetSoundSystem();
   if (musicStarts_ > 0) {
     sound->DeleteMusic(kMusicSlot);
-    Name music(kMusicFile);
-    sound->LoadMusic(kMusicSlot, music.text);
+    LoadMusic();
   }
   ++musicStarts_;
   sound->PlayMusic(kMusicSlot, false);
@@ -183,7 +179,7 @@ void Demo::Frame() {
   }
   // The process's heap in use (the engine's and the game's), for the report: a game that
   // runs long must not grow.
-  if (frame_ % 10000 == 0 && heapSamples_.size() < heapSamples_.capacity())
+  if (frame_ % kHeapSampleFrames == 0 && heapSamples_.size() < kHeapSamples)
     heapSamples_.push_back({frame_, static_cast<long long>(mallinfo2().uordblks)});
   if (options_.frames > 0 && frame_ >= options_.frames) root_->Quit();
   Pace();
@@ -239,7 +235,7 @@ void Demo::ClickMap() {
   // position on the map.
   root_->GetInputSystem()->GetCursorPosition(&x, &y, kMapSurface);
   float tx = 0, ty = 0;
-  if (!root_->GetWorldManager()->ScreenToTile(0, x, y, &tx, &ty, true)) return;
+  if (!root_->GetWorldManager()->ScreenToTile(kMap, x, y, &tx, &ty, true)) return;
   clickedX_ = static_cast<int>(tx);
   clickedY_ = static_cast<int>(ty);
   if (CUnit* hero = Unit(hero_.slot)) {
@@ -251,7 +247,7 @@ void Demo::ClickMap() {
 void Demo::TileCentre(int tx, int ty, int* sx, int* sy) const {
   const CRenderSurface* camera = root_->GetGraphicSystem()->renderSurfaces[kMapSurface];
   int x = 0, y = 0;
-  root_->GetWorldManager()->TileToScreen(0, static_cast<float>(tx), static_cast<float>(ty), &x, &y, true);
+  root_->GetWorldManager()->TileToScreen(kMap, static_cast<float>(tx), static_cast<float>(ty), &x, &y, true);
   *sx = x + 32 - static_cast<int>(camera ? camera->viewX : 0);
   *sy = y + 16 - static_cast<int>(camera ? camera->viewY : 0);
 }
@@ -272,10 +268,10 @@ void Demo::DrawPlay() {
   CGraphicSystem* gfx = root_->GetGraphicSystem();
   FollowHero();
   gfx->Clear(0x00101820, kMapSurface);
-  gfx->DrawMap(0, true, kMapSurface);
+  gfx->DrawMap(kMap, true, kMapSurface);
   if (clickedX_ >= 0) {
     int x = 0, y = 0;
-    root_->GetWorldManager()->TileToScreen(0, static_cast<float>(clickedX_), static_cast<float>(clickedY_), &x, &y, true);
+    root_->GetWorldManager()->TileToScreen(kMap, static_cast<float>(clickedX_), static_cast<float>(clickedY_), &x, &y, true);
     gfx->DrawTexture(kTileMarker, x, y, 64, 36, kMapSurface);
   }
   DrawHealthBars();

@@ -29,12 +29,15 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
 enum class Screen { Intro, Play, Lan };
 
+constexpr int kScreenWidth = 800, kScreenHeight = 600;
+constexpr int kMap = 0;         // the world's map slot the meadow is loaded into
+constexpr int kMapSurface = 0;  // the render surface the map is drawn on: the camera
+
 // One unit the game drives, beside the engine's record of it.
 struct Fighter {
   int slot = -1;
-  float homeX = 0, homeY = 0;
-  bool alive = true;
-  int downFrames = 0;  // frames since it fell
+  int kind = 0;        // kHero or kGoblin
+  int fellFrame = -1;  // the frame its fall was noted in; -1 while it stands
   int orderFrame = -1000;
   int targetX = -1, targetY = -1;
 };
@@ -53,9 +56,10 @@ class Demo {
   bool OpenPacks();
   void LoadTextures();
   void LoadSounds();
+  void LoadMusic();
   bool LoadGui();
   bool LoadScript();
-  bool StartIntro();
+  void StartIntro();
   bool BuildWorld();
   void PlaceUnit(int slot, int kind, float x, float y);
   void PlaceObject(int slot, int firstTexture, int frames, float x, float y, int attackBonus, int defenceBonus);
@@ -67,6 +71,7 @@ class Demo {
   void UpdateGoblin(Fighter& goblin);
   void Attack(Vorn2DEngine::CUnit* unit, const Vorn2DEngine::CUnit* target);
   void NoteFalls();
+  void NoteFall(Fighter& fighter);
   void Revive(Fighter& fighter);
   void PickUpObjects();
   void UpdateLabels();
@@ -88,6 +93,7 @@ class Demo {
   void SetLanStatus(const std::string& text);
   void PollNetwork();
   void SendName(Vorn2DEngine::CNetworkSession* session);
+  std::string PlayerName() const;  // the name box's text, or "player"
 
   bool OverWindow(int x, int y) const;
   void TileCentre(int tx, int ty, int* sx, int* sy) const;
@@ -107,9 +113,9 @@ class Demo {
   Fighter goblins_[3];
   int clickedX_ = -1, clickedY_ = -1;
   bool moveOrdered_ = false;
-  int falls_ = 0, goblinsDefeated_ = 0, pickups_ = 0, musicStarts_ = 0;
+  int heroFalls_ = 0, goblinsDefeated_ = 0, pickups_ = 0, musicStarts_ = 0;
   std::string name_;
-  char shownLabels_[3][64] = {};
+  int shownFigures_[3] = {-1, -1, -1};  // what the health, level and experience labels show
   bool hosting_ = false, joined_ = false;
   std::map<unsigned, std::string> peerNames_;  // the names the other players sent, by peer
   std::string message_;                         // the buffer received messages are taken into

@@ -26,7 +26,7 @@ CNetworkSession* Session(CRoot* root) {
 
 void Demo::Host() {
   CNetworkSession* session = Session(root_);
-  const std::string name = name_.empty() ? "player" : name_;
+  const std::string name = PlayerName();
   if (session && session->Host(options_.port, name.c_str())) {
     hosting_ = true;
     SetLanStatus("Hosting \"" + name + "\" on port " + std::to_string(options_.port));
@@ -61,8 +61,10 @@ void Demo::Join() {
   }
 }
 
+std::string Demo::PlayerName() const { return name_.empty() ? "player" : name_; }
+
 void Demo::SendName(CNetworkSession* session) {
-  const std::string message = "NAME " + (name_.empty() ? std::string("player") : name_);
+  const std::string message = "NAME " + PlayerName();
   session->SendMessage(message.data(), static_cast<unsigned>(message.size()));
 }
 

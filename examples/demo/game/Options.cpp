@@ -1,23 +1,12 @@
 // The demo's command line.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 
+#include "../../../sdk/Loader.h"
 #include "Demo.h"
 
 namespace {
-
-// The packs lie in demo_data beside the program unless --data names a folder.
-std::string ProgramDirectory() {
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-  if (n <= 0) return ".";
-  exe[n] = '\0';
-  std::string dir(exe);
-  return dir.substr(0, dir.find_last_of('/'));
-}
 
 // A whole number of at least `least`, or false.
 bool Number(const char* text, long least, long* value) {
@@ -32,7 +21,8 @@ bool Number(const char* text, long least, long* value) {
 namespace demo {
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
-  options->data = ProgramDirectory() + "/demo_data";
+  // The packs lie in demo_data beside the program unless --data names a folder.
+  options->data = Vorn2DEngine::EngineLibrary::ProgramDirectory() + "/demo_data";
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (i + 1 >= argc) {

@@ -17,24 +17,35 @@ bool ScriptedInput::Load(const std::string& file, std::string* error) {
     *error = "cannot read " + file;
     return false;
   }
-  static const char* kVerbs[] = {"click", "clicktile", "type", "key", "move"};
+  static const struct {
+    const char* name;
+    Verb verb;
+  } kVerbs[] = {{"click", Verb::Click}, {"clicktile", Verb::ClickTile}, {"type", Verb::Type},
+                {"key", Verb::Key},     {"move", Verb::Move}};
   for (std::string line; std::getline(in, line);) {
     line = line.substr(0, line.find('#'));
     std::istringstream words(line);
-    Action a;
+    Action a{};
+    std::string verb;
     if (!(words >> a.frame)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       *error = "not an action: " + line;
       return false;
     }
-    words >> a.verb;
+    words >> verb;
     bool known = false;
-    for (const char* v : kVerbs) known = known || a.verb == v;
+    for (const auto& v : kVerbs)
+      if (verb == v.name) known = true, a.verb = v.verb;
     if (!known || a.frame < 0) {
       *error = "not an action: " + line;
       return false;
     }
-    for (std::string w; words >> w;) a.words.push_back(w);
+    std::vector<std::string> arguments;
+    for (std::string w; words >> w;) arguments.push_back(w);
+    auto number = [&](size_t i) { return i < arguments.size() ? std::atoi(arguments[i].c_str()) : 0; };
+    a.x = number(0);
+    a.y = number(1);
+    if (a.verb == Verb::Type && !arguments.empty()) a.text = arguments[0];
     actions_.push_back(a);
   }
   active_ = true;

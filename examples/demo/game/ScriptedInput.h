@@ -10,7 +10,6 @@
 //   45 type ada            the keys of lowercase letters and digits ("_" types a space)
 //   20 key 57              one key pressed and released, by its engine key code
 //   90 move 400 300        the cursor moved to a screen position
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,14 @@ namespace demo {
 
 class ScriptedInput {
  public:
+  enum class Verb { Click, ClickTile, Type, Key, Move };
+  // One line of the file, read once: x and y (the key code in x) are 0 where the line
+  // gives no number.
   struct Action {
     int frame;
-    std::string verb;
-    std::vector<std::string> words;
+    Verb verb;
+    int x = 0, y = 0;
+    std::string text;  // what "type" types
   };
 
   // False, with the line in `error`, when the file cannot be read or a line is not an action.
@@ -55,15 +58,17 @@ template <typename TileToScreen>
 void ScriptedInput::Play(Vorn2DEngine::CRoot* root, int frame, TileToScreen tileToScreen) {
   for (; next_ < actions_.size() && actions_[next_].frame <= frame; ++next_) {
     const Action& a = actions_[next_];
-    auto number = [&](size_t i) { return i < a.words.size() ? std::atoi(a.words[i].c_str()) : 0; };
-    if (a.verb == "click") Click(root, number(0), number(1));
-    if (a.verb == "move") MoveTo(root, number(0), number(1));
-    if (a.verb == "key") Key(root, number(0));
-    if (a.verb == "type") Type(root, a.words.empty() ? "" : a.words[0]);
-    if (a.verb == "clicktile") {
-      int x = 0, y = 0;
-      tileToScreen(number(0), number(1), &x, &y);
-      Click(root, x, y);
+    switch (a.verb) {
+      case Verb::Click: Click(root, a.x, a.y); break;
+      case Verb::Move: MoveTo(root, a.x, a.y); break;
+      case Verb::Key: Key(root, a.x); break;
+      case Verb::Type: Type(root, a.text); break;
+      case Verb::ClickTile: {
+        int x = 0, y = 0;
+        tileToScreen(a.x, a.y, &x, &y);
+        Click(root, x, y);
+        break;
+      }
     }
   }
 }

@@ -4,7 +4,6 @@
 // him, neighbours fight, the fallen rise again, the hero picks up what he walks over.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "../Assets.h"
 #include "Demo.h"
@@ -14,20 +13,15 @@ using namespace Vorn2DEngine;
 namespace demo {
 namespace {
 
-constexpr int kMap = 0;
 constexpr int kHeroSlot = 0;
 constexpr int kFirstGoblinSlot = 1;
 constexpr float kFixedStep = 1.0f / 60.0f;
 constexpr float kGoblinSight = 4.5f;
 constexpr int kRiseAfterFrames = 360;
 
-// The cell steps of the eight directions.
-constexpr int kDx[8] = {1, 0, -1, -1, -1, 0, 1, 1};
-constexpr int kDy[8] = {1, 1, 1, 0, -1, -1, -1, 0};
-
 int DirectionTo(int dx, int dy) {
   for (int d = 0; d < 8; ++d)
-    if (kDx[d] == dx && kDy[d] == dy) return d;
+    if (kDirectionDx[d] == dx && kDirectionDy[d] == dy) return d;
   return -1;
 }
 
@@ -39,6 +33,17 @@ bool Neighbours(const CUnit* a, const CUnit* b) {
 }
 
 float Distance(const CUnit* a, const CUnit* b) { return std::hypot(a->x - b->x, a->y - b->y); }
+
+// What a kind of unit is: its pictures and its figures, when placed and when it rises.
+struct Kind {
+  int firstPicture;
+  float speed, attack, health, sightRadius;
+  const char* name;
+};
+constexpr Kind kKinds[] = {
+    {kHeroBase, 3.0f, 12.0f, 100.0f, 5.0f, "hero"},   // kHero
+    {kGoblinBase, 2.0f, 7.0f, 40.0f, 0.0f, "goblin"},  // kGoblin
+};
 
 struct Placement {
   int slot, firstTexture, frames;
@@ -75,11 +80,13 @@ bool Demo::BuildWorld() {
     return false;
   }
   hero_.slot = kHeroSlot;
-  PlaceUnit(kHeroSlot, kHero, 2, 9);
+  hero_.kind = kHero;
+  PlaceUnit(hero_.slot, hero_.kind, 2, 9);
   const float goblinPlaces[3][2] = {{8, 14}, {14, 5}, {16, 12}};
   for (int i = 0; i < 3; ++i) {
     goblins_[i].slot = kFirstGoblinSlot + i;
-    PlaceUnit(goblins_[i].slot, kGoblin, goblinPlaces[i][0], goblinPlaces[i][1]);
+    goblins_[i].kind = kGoblin;
+    PlaceUnit(goblins_[i].slot, goblins_[i].kind, goblinPlaces[i][0], goblinPlaces[i][1]);
   }
   const Placement objects[] = {
       {0, kObjectTree, 1, 1, 3, 0, 0},     {1, kObjectTree, 1, 7, 6, 0, 0},
@@ -105,7 +112,8 @@ void Demo::PlaceUnit(int slot, int kind, float x, float y) {
   world->SetUnitPosition(slot, x, y, kMap);
   CUnit* u = Unit(slot);
   if (!u) return;
-  const int base = kind == kHero ? kHeroBase : kGoblinBase;
+  const Kind& k = kKinds[kind];
+  const int base = k.firstPicture;
   for (int d = 0; d < 8; ++d) {
     for (int f = 0; f < 8; ++f) {
       u->animationTables[0][d * 8 + f] = base + kIdleFrames + d;
@@ -118,11 +126,11 @@ void Demo::PlaceUnit(int slot, int kind, float x, float y) {
   u->height = kUnitHeight;
   u->stepSound = kSoundStep;
   u->hitSound = kSoundHit;
-  u->speed = kind == kHero ? 3.0f : 2.0f;
-  u->attack = kind == kHero ? 12.0f : 7.0f;
-  u->health = kind == kHero ? 100.0f : 40.0f;
-  u->sightRadius = kind == kHero ? 5.0f : 0.0f;
-  std::snprintf(u->name, sizeof(u->name), "%s", kind == kHero ? "hero" : "goblin");
+  u->speed = k.speed;
+  u->attack = k.attack;
+  u->health = k.health;
+  u->sightRadius = k.sightRadius;
+  std::snprintf(u->name, sizeof(u->name), "%s", k.name);
 }
 
 void Demo::PlaceObject(int slot, int firstTexture, int frames, float x, float y, int attackBonus, int defenceBonus) {
@@ -189,9 +197,9 @@ void Demo::UpdateGoblin(Fighter& g) {
   int bestX = -1, bestY = -1;
   float best = 1e9f;
   for (int d = 0; d < 8; ++d) {
-    const int cx = Cell(hero->x) + kDx[d], cy = Cell(hero->y) + kDy[d];
+    const int cx = Cell(hero->x) + kDirectionDx[d], cy = Cell(hero->y) + kDirectionDy[d];
     unsigned char free = 0;
-    root_->GetWorldManager()->IsTileWalkable(0, cx, cy, &free, true);
+    root_->GetWorldManager()->IsTileWalkable(kMap, cx, cy, &free, true);
     const float dist = std::hypot(cx - goblin->x, cy - goblin->y);
     if (free && cx >= 0 && cy >= 0 && cx < kMapSide && cy < kMapSide && dist < best) best = dist, bestX = cx, bestY = cy;
   }
@@ -211,37 +219,37 @@ void Demo::Attack(CUnit* unit, const CUnit* target) {
   unit->state = CUnit::Attacking;
 }
 
-// Tells the script of every fall once, and raises the fallen after a while.
 void Demo::NoteFalls() {
-  CUnit* hero = Unit(hero_.slot);
-  if (!hero) return;
-  const std::string heroName = name_.empty() ? "the hero" : name_;
-  auto check = [&](Fighter& f, const std::string& who, const std::string& winner) {
-    const CUnit* u = Unit(f.slot);
-    if (!u) return;
-    if (f.alive && u->health <= 0) {
-      f.alive = false;
-      f.downFrames = 0;
-      ++falls_;
-      Say(winner + " defeated " + who, 0x0080FFFF);
-      CallScript("FightEnded", winner, who);
-      if (&f != &hero_) ++goblinsDefeated_;
-    }
-    if (!f.alive && ++f.downFrames > kRiseAfterFrames) Revive(f);
-  };
-  check(hero_, heroName, "a goblin");
-  for (Fighter& g : goblins_) check(g, "a goblin", heroName);
+  if (!Unit(hero_.slot)) return;
+  NoteFall(hero_);
+  for (Fighter& g : goblins_) NoteFall(g);
+}
+
+// Tells the script of a fall once, and raises the fallen after a while.
+void Demo::NoteFall(Fighter& f) {
+  const CUnit* u = Unit(f.slot);
+  if (!u) return;
+  if (f.fellFrame < 0 && u->health <= 0) {
+    f.fellFrame = frame_;
+    const std::string hero = name_.empty() ? "the hero" : name_, goblin = "a goblin";
+    const bool heroFell = f.kind == kHero;
+    const std::string& winner = heroFell ? goblin : hero;
+    const std::string& loser = heroFell ? hero : goblin;
+    Say(winner + " defeated " + loser, 0x0080FFFF);
+    CallScript("FightEnded", winner, loser);
+    ++(heroFell ? heroFalls_ : goblinsDefeated_);
+  }
+  if (f.fellFrame >= 0 && frame_ - f.fellFrame >= kRiseAfterFrames) Revive(f);
 }
 
 void Demo::Revive(Fighter& f) {
   CUnit* u = Unit(f.slot);
   if (!u) return;
   u->Stop();
-  u->health = 100.0f;
-  if (&f != &hero_) u->health = 40.0f;
+  u->health = kKinds[f.kind].health;
   u->state = CUnit::Rising;
   u->animFrame = 7.0f;
-  f.alive = true;
+  f.fellFrame = -1;
   f.targetX = f.targetY = -1;
 }
 
@@ -261,20 +269,24 @@ void Demo::PickUpObjects() {
   }
 }
 
+// The panel's labels are written only when a figure they show changes: whole health
+// points, the level, tenths of experience.
 void Demo::UpdateLabels() {
   const CUnit* hero = Unit(hero_.slot);
   if (!hero) return;
   const float experience =
       hero->attackExperience + hero->defenceExperience + hero->energyExperience + hero->walkExperience;
-  char text[3][64];
-  std::snprintf(text[0], sizeof(text[0]), "Health %.0f", std::ceil(hero->health));
-  std::snprintf(text[1], sizeof(text[1]), "Level %d", hero->level);
-  std::snprintf(text[2], sizeof(text[2]), "Experience %.1f", experience);
+  const int figures[3] = {static_cast<int>(std::ceil(hero->health)), hero->level,
+                          static_cast<int>(std::lround(experience * 10.0))};
   const int slots[3] = {kWindowHealth, kWindowLevel, kWindowExperience};
   for (int i = 0; i < 3; ++i) {
-    if (std::strcmp(text[i], shownLabels_[i]) == 0) continue;
-    std::memcpy(shownLabels_[i], text[i], sizeof(text[i]));
-    root_->GetGUIManager()->SetWindowText(slots[i], text[i]);
+    if (figures[i] == shownFigures_[i]) continue;
+    shownFigures_[i] = figures[i];
+    char text[64];
+    if (i == 0) std::snprintf(text, sizeof(text), "Health %d", figures[i]);
+    if (i == 1) std::snprintf(text, sizeof(text), "Level %d", figures[i]);
+    if (i == 2) std::snprintf(text, sizeof(text), "Experience %.1f", figures[i] / 10.0);
+    root_->GetGUIManager()->SetWindowText(slots[i], text);
   }
 }
 
@@ -290,11 +302,11 @@ void Demo::NoteName() {
 // The camera keeps the hero in the middle of the screen.
 void Demo::FollowHero() {
   const CUnit* hero = Unit(hero_.slot);
-  CRenderSurface* camera = root_->GetGraphicSystem()->renderSurfaces[0];
+  CRenderSurface* camera = root_->GetGraphicSystem()->renderSurfaces[kMapSurface];
   if (!hero || !camera) return;
   int x = 0, y = 0;
   root_->GetWorldManager()->TileToScreen(kMap, hero->x, hero->y, &x, &y, false);
-  camera->SetViewOffset(static_cast<float>(x + 32 - 400), static_cast<float>(y + 16 - 300));
+  camera->SetViewOffset(static_cast<float>(x + 32 - kScreenWidth / 2), static_cast<float>(y + 16 - kScreenHeight / 2));
 }
 
 // A bar over every living unit in sight: green for the hero, red for goblins.
@@ -307,8 +319,8 @@ void Demo::DrawHealthBars() {
     int x = 0, y = 0;
     root_->GetWorldManager()->TileToScreen(kMap, u->x, u->y, &x, &y, false);
     const int width = static_cast<int>(u->health * 0.4f);
-    root_->GetGraphicSystem()->FillRect(x + 12, y - 50, 42, 6, 0x00202020, 0);
-    root_->GetGraphicSystem()->FillRect(x + 13, y - 49, width, 4, slot == hero_.slot ? 0x0040E040 : 0x00E04040, 0);
+    root_->GetGraphicSystem()->FillRect(x + 12, y - 50, 42, 6, 0x00202020, kMapSurface);
+    root_->GetGraphicSystem()->FillRect(x + 13, y - 49, width, 4, slot == hero_.slot ? 0x0040E040 : 0x00E04040, kMapSurface);
   }
 }
 
@@ -328,7 +340,7 @@ void Demo::Finish() {
     if (const CUnit* u = Unit(g.slot))
       std::fprintf(f, "goblin %d %.3f %.3f health %.1f state %d\n", g.slot, u->x, u->y, u->health, u->state);
   std::fprintf(f, "clicked %d %d\n", clickedX_, clickedY_);
-  std::fprintf(f, "falls %d goblins_defeated %d pickups %d\n", falls_, goblinsDefeated_, pickups_);
+  std::fprintf(f, "falls %d goblins_defeated %d pickups %d\n", heroFalls_ + goblinsDefeated_, goblinsDefeated_, pickups_);
   std::fprintf(f, "name %s\n", name_.c_str());
   std::fprintf(f, "music_starts %d\n", musicStarts_);
   std::fprintf(f, "heap");

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   if (!root) return 1;
   root->frameCallback = OnFrame;
   root->eventCallback = OnEvent;
-  bool ok = root->Init("demo.log", 800, 600, 32);
+  bool ok = root->Init("demo.log", demo::kScreenWidth, demo::kScreenHeight, 32);
   if (!ok) std::fprintf(stderr, "demo: the engine could not start; see demo.log\n");
   ok = ok && g_demo.Start(root, options);
   ok = ok && root->Run();
