@@ -32,13 +32,6 @@ int FloorDiv(int a, int b) {
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-template <typename T, int N>
-int CountBelow(T* const (&table)[N], int bound) {
-  int n = 0;
-  for (int i = 0; i < internal::Bounded(bound, N); ++i) n += table[i] != nullptr;
-  return n;
-}
-
 }  // namespace
 
 CWorldManager::CWorldManager() : paused(0) {
@@ -67,13 +60,13 @@ bool CWorldManager::GetMapCount(int* count) {
 
 bool CWorldManager::GetUnitCount(int* count, int map) {
   if (!IsValidMap(map)) return false;
-  *count = CountBelow(maps[map]->units, maps[map]->unitBound);
+  *count = internal::CountOccupied(maps[map]->units, maps[map]->unitBound);
   return true;
 }
 
 bool CWorldManager::GetMapObjectCount(int* count, int map) {
   if (!IsValidMap(map)) return false;
-  *count = CountBelow(maps[map]->objects, maps[map]->objectBound);
+  *count = internal::CountOccupied(maps[map]->objects, maps[map]->objectBound);
   return true;
 }
 

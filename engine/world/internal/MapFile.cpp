@@ -12,6 +12,7 @@
 
 #include "../../platform/Faults.h"
 #include "../../platform/RegularFile.h"
+#include "../../core/internal/SlotTable.h"
 #include "../CPathFinder.h"
 #include "WorldAccess.h"
 
@@ -242,17 +243,13 @@ class Output {
 
 template <int RecordBytes, typename T, int N, typename Encode>
 void WriteRecords(Output& out, T* const (&table)[N], int bound, Encode encode) {
-  const int n = bound < 0 ? 0 : bound > N ? N : bound;
-  int count = 0;
-  for (int i = 0; i < n; ++i) count += table[i] != nullptr;
-  out.Int(count);
+  out.Int(CountOccupied(table, bound));
   unsigned char record[RecordBytes];
-  for (int i = 0; i < n; ++i) {
-    if (!table[i]) continue;
-    encode(*table[i], record);
-    out.Int(i);
+  ForEachOccupied(table, [&](int slot, const T* entry) {
+    encode(*entry, record);
+    out.Int(slot);
     out.Write(record, RecordBytes);
-  }
+  }, bound);
 }
 
 void WriteBody(Output& out, const CMap& map) {
