@@ -169,11 +169,8 @@ int PathSearch::StepCost(CellEntry& cell) {
   if (!cell.known) {
     unsigned char result = 0;
     if (map_) {
-      // The world manager's query, without its calls: the edge tile's walkable byte, and
-      // no living unit on it.
-      int x = cell.x, y = cell.y;
-      ClampToMap(*map_, x, y);
-      result = map_->tiles[x + y * map_->width].walkable == 0 ? 0 : LivingUnitsOn(*map_, x, y) > 0 ? 0 : 1;
+      // The world manager's query, without its calls.
+      result = TileOpen(*map_, cell.x, cell.y, true) ? 1 : 0;
     } else if (!world_ || !world_->IsTileWalkable(pf_.map, cell.x, cell.y, &result, true)) {
       result = 0;
     }

@@ -179,12 +179,7 @@ bool UnitTicks::NextCellOpen(const CPathFinder& pf, int cx, int cy) const {
   int x = cx, y = cy;
   ClampToMap(*map, x, y);
   if (Trunc(u_.x) != x || Trunc(u_.y) != y) return false;
-  world->IsTileWalkable(pf.map, cx, cy, &open, false);
-  for (int i = 0; open && i < Bounded(map->unitBound, CMap::kUnitSlots); ++i) {
-    const CUnit* other = map->units[i];
-    if (other && other != &u_ && Trunc(other->x) == x && Trunc(other->y) == y && other->health > 0.0f) open = 0;
-  }
-  return open != 0;
+  return TileOpen(*map, x, y, false) && !LivingUnitOn(*map, x, y, &u_);
 }
 
 void UnitTicks::Route() {

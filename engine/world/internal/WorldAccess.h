@@ -40,6 +40,7 @@ inline void ClampToMap(const CMap& map, int& x, int& y) {
 inline int Bounded(int bound, int slots) { return bound < 0 ? 0 : bound > slots ? slots : bound; }
 
 inline Tile& TileAt(CMap& map, int x, int y) { return map.tiles[x + y * map.width]; }
+inline const Tile& TileAt(const CMap& map, int x, int y) { return map.tiles[x + y * map.width]; }
 
 // Euclidean distance in tile units, in single precision.
 inline float Distance(float x1, float y1, float x2, float y2) {
