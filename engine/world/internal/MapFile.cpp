@@ -8,52 +8,24 @@
 #include <cstring>
 #include <string>
 #include <tuple>
-#include <type_traits>
 
+#include "../../core/internal/RecordFields.h"
+#include "../../core/internal/SlotTable.h"
 #include "../../platform/Faults.h"
 #include "../../platform/RegularFile.h"
-#include "../../core/internal/SlotTable.h"
 #include "../CPathFinder.h"
 #include "WorldAccess.h"
 
 namespace Vorn2DEngine::internal {
 
-namespace {
-
-uint32_t Load32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Store32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-// One field of a record: the member of `C` and the byte offset it is stored at; it takes
-// as many bytes in the record as in memory.
-template <typename C, typename M>
-struct Field {
-  int at;
-  M C::*member;
-  static constexpr int kSize = sizeof(M);
+template <>
+struct RecordLayout<UnitItem> {
+  static constexpr auto kFields =
+      std::make_tuple(At(0, &UnitItem::present), At(1, &UnitItem::padding), At(4, &UnitItem::object));
 };
+static_assert(FieldsEnd(RecordLayout<UnitItem>::kFields, 0) == sizeof(UnitItem), "an item's fields fill it");
 
-template <typename C, typename M>
-constexpr Field<C, M> At(int at, M C::*member) {
-  return {at, member};
-}
-
-// Where the fields of the table end when each starts where the one before it ended,
-// from byte `start`; -1 when one leaves a gap or overlaps.
-template <typename Table>
-constexpr int FieldsEnd(const Table& table, int start) {
-  return std::apply(
-      [start](const auto&... field) {
-        int end = start;
-        ((end = end >= 0 && field.at == end ? field.at + field.kSize : -1), ...);
-        return end;
-      },
-      table);
-}
+namespace {
 
 // The header, the tile record, and the unit and object records (their first word, where
 // the virtual table stands in memory, is ignored when read and written 0).
@@ -89,55 +61,6 @@ static_assert(FieldsEnd(kHeaderFields, 0) == kMapHeaderBytes, "the header's fiel
 static_assert(FieldsEnd(kTileFields, 0) == kTileRecordBytes, "the tile's fields fill its record");
 static_assert(FieldsEnd(kUnitFields, 4) == kUnitRecordBytes, "the unit's fields fill its record");
 static_assert(FieldsEnd(kObjectFields, 4) == kObjectRecordBytes, "the object's fields fill its record");
-
-// Copies fields between a record and an object: `kEncode` from the object into the
-// record, otherwise the other way. Ints and floats are 32-bit little-endian words (a
-// float as its bit pattern), bytes are bytes; arrays and unit items field by field.
-template <bool kEncode>
-struct FieldCopy {
-  using Record = std::conditional_t<kEncode, unsigned char*, const unsigned char*>;
-  Record record;
-
-  template <typename T>
-  void Copy(int at, T& field) {
-    using Plain = std::remove_const_t<T>;
-    if constexpr (std::is_array_v<Plain>) {
-      for (size_t i = 0; i < std::extent_v<Plain>; ++i) Copy(at + static_cast<int>(i * sizeof field[0]), field[i]);
-    } else if constexpr (std::is_same_v<Plain, UnitItem>) {
-      Copy(at, field.present);
-      Copy(at + 1, field.padding);
-      Copy(at + 4, field.object);
-    } else if constexpr (sizeof(Plain) == 1) {
-      if constexpr (kEncode) record[at] = static_cast<unsigned char>(field);
-      else field = static_cast<Plain>(record[at]);
-    } else {
-      static_assert(sizeof(Plain) == 4, "a field is a byte or a 32-bit word");
-      uint32_t bits;
-      if constexpr (kEncode) {
-        std::memcpy(&bits, &field, 4);
-        Store32(record + at, bits);
-      } else {
-        bits = Load32(record + at);
-        std::memcpy(&field, &bits, 4);
-      }
-    }
-  }
-
-  template <typename Object, typename Table>
-  void All(Object& object, const Table& table) {
-    std::apply([&](const auto&... f) { (Copy(f.at, object.*f.member), ...); }, table);
-  }
-};
-
-template <typename Object, typename Table>
-void EncodeFields(const Object& object, const Table& table, unsigned char* record) {
-  FieldCopy<true>{record}.All(object, table);
-}
-
-template <typename Object, typename Table>
-void DecodeFields(const unsigned char* record, const Table& table, Object& object) {
-  FieldCopy<false>{record}.All(object, table);
-}
 
 // A file read to its end or not at all.
 class Input {
