@@ -13,11 +13,11 @@
 // thread.
 #include "CGUIManager.h"
 
-#include <climits>
 #include <cstring>
 #include <new>
 
 #include "../core/CRoot.h"
+#include "../core/internal/Numbers.h"
 #include "../core/internal/RootAccess.h"
 #include "../core/internal/SlotTable.h"
 #include "../core/internal/Strings.h"
@@ -41,10 +41,7 @@ CGraphicSystem* Graphics() {
 }
 
 // a + b, stopping at the ends of the int range instead of overflowing.
-int AddClamped(int a, int b) {
-  const long long sum = static_cast<long long>(a) + b;
-  return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
-}
+int AddClamped(int a, int b) { return internal::ClampToInt(static_cast<long long>(a) + b); }
 
 // The edit box's texture, then its text (with the caret "|" when focused) at 1/32 of
 // its size inside its top-left corner, not centred. A focused text too long for the

@@ -78,8 +78,6 @@ void RunTicks(float& timer, float frameTime, Tick tick) {
   }
 }
 
-inline int ClampToInt(long long v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v); }
-
 // Where a picture of width x height stands for a position (x, y) in tile units: centred
 // on the tile's diamond, its bottom edge `feet` pixels below the top of the tile's box,
 // moved by the fraction of the position along the isometric axes and by the offsets.
