@@ -8,22 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "FuzzAudioDevice.h"
 #include "platform/AudioDevice.h"
 #include "sound/CMusicStream.h"
 
 using namespace Vorn2DEngine;
-
-namespace {
-platform::AudioDevice* Device() {
-  static platform::AudioDevice* device = [] {
-    platform::AudioDevice::UseTestDevice(22050);
-    platform::AudioDevice* d = platform::AudioDevice::Create();
-    d->Open(nullptr);
-    return d;
-  }();
-  return device;
-}
-}  // namespace
+using vorn_fuzz::Device;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "fuzz-" + std::to_string(getpid()) + ".ogg";

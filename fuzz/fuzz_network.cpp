@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/enet/Datagrams.h"
+#include "peerwire/Datagrams.h"
 
 using namespace Vorn2DEngine::platform;
 

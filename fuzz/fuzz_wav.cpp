@@ -6,23 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "FuzzAudioDevice.h"
 #include "platform/AudioDevice.h"
 #include "platform/SoundBuffer.h"
 #include "sound/internal/CWaveFile.h"
 
 using namespace Vorn2DEngine;
-
-namespace {
-platform::AudioDevice* Device() {
-  static platform::AudioDevice* device = [] {
-    platform::AudioDevice::UseTestDevice(22050);
-    platform::AudioDevice* d = platform::AudioDevice::Create();
-    d->Open(nullptr);
-    return d;
-  }();
-  return device;
-}
-}  // namespace
+using vorn_fuzz::Device;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CWaveFile wave;

@@ -2,7 +2,7 @@
 // resampled by linear interpolation to the output's rate, summed in 32 bits and
 // saturated into 16-bit stereo, under one lock shared with the main thread's buffer
 // operations. It depends on the build's audio output (platform/AudioOutput.h) only; its
-// inner loops (plain, SSE2, AVX2, chosen at run time) are in MixKernels.cpp.
+// inner loops (plain, SSE2, AVX2, AVX-512, chosen at run time) are in MixKernels.cpp.
 // Mono and stereo, 8 and 16 bits, 8,000 to 96,000 frames per second.
 #include "../platform/AudioDevice.h"
 
@@ -57,11 +57,9 @@ AudioDevice* AudioDevice::Create() {
 
 bool AudioDevice::Open(void* /*window*/) {
   if (ShouldFail("AudioDevice.Open")) return false;
-  if (open_) return true;
+  if (IsOpen()) return true;
   outputId_ = output_->open(this, &rate_);  // sets the rate before the first pull
-  if (outputId_ == 0) return false;
-  open_ = true;
-  return true;
+  return IsOpen();
 }
 
 bool AudioDevice::Release(AudioDevice* device) {

@@ -71,6 +71,7 @@ const NetworkGuid kApplicationId = {0x5E4AB2EE, 0x6A50, 0x4614, {0x80, 0x7E, 0xC
 constexpr uint32_t kNoDirectoryServer = 0x40;  // hosting flag: no session directory
 constexpr int kSearchAttempts = 4;
 constexpr int kRecordNameChars = 255;
+const char kSetSpLine[] = "Failed to set SP for DirectPlay address";
 
 static_assert(sizeof(NetworkGuid) == sizeof(platform::Guid), "identifiers are 16 bytes");
 
@@ -91,17 +92,18 @@ void ReleaseAddress(platform::PeerAddress*& address) {
   address = nullptr;
 }
 
-// A new TCP/IP address in `address` (an earlier one released). Failure logs `setSpLine`
-// at the service-provider step when one is given.
-bool NewTcpIpAddress(platform::PeerAddress*& address, const char* setSpLine) {
+// A new TCP/IP address in `address` (an earlier one released). A failure logs the line
+// given for its step, `createLine` or `setSpLine`, when there is one.
+bool NewTcpIpAddress(platform::PeerAddress*& address, const char* createLine, const char* setSpLine) {
   ReleaseAddress(address);
   address = platform::PeerAddress::Create();
-  if (!address) return false;
-  if (!address->SetServiceProvider(platform::ServiceProvider::kTcpIp)) {
-    if (setSpLine) LogLine(setSpLine);
-    return false;
+  const char* line = createLine;
+  if (address) {
+    if (address->SetServiceProvider(platform::ServiceProvider::kTcpIp)) return true;
+    line = setSpLine;
   }
-  return true;
+  if (line) LogLine(line);
+  return false;
 }
 
 void DeleteRecord(HostRecord*& record) {
@@ -165,16 +167,7 @@ bool CNetworkSession::Close() {
 }
 
 bool CNetworkSession::Host(unsigned int port, const char* name) {
-  ReleaseAddress(deviceAddress);
-  deviceAddress = platform::PeerAddress::Create();
-  if (!deviceAddress) {
-    LogLine("Failed to create DirectPlay address object");
-    return false;
-  }
-  if (!deviceAddress->SetServiceProvider(platform::ServiceProvider::kTcpIp)) {
-    LogLine("Failed to set SP for DirectPlay address");
-    return false;
-  }
+  if (!NewTcpIpAddress(deviceAddress, "Failed to create DirectPlay address object", kSetSpLine)) return false;
   if (!deviceAddress->AddComponent("port", uint32_t(port))) {
     LogLine("Failed to add DirectPlay address component");
     return false;
@@ -194,7 +187,7 @@ bool CNetworkSession::Host(unsigned int port, const char* name) {
 bool CNetworkSession::Connect(int hostIndex) {
   ReleaseAddress(deviceAddress);
   if (hostIndex < 0 || hostIndex >= kMaxHosts || !hosts[hostIndex]) return false;
-  if (!NewTcpIpAddress(deviceAddress, "Failed to set SP for DirectPlay address")) return false;
+  if (!NewTcpIpAddress(deviceAddress, nullptr, kSetSpLine)) return false;
   const HostRecord& record = *hosts[hostIndex];
   platform::SessionDescription description;
   description.flags = record.description.flags;
@@ -238,7 +231,8 @@ void CNetworkSession::OnHostFound(const platform::HostAnswer* response) {
 
 bool CNetworkSession::FindHosts(unsigned int port, const char* hostName) {
   hostCount = 0;
-  if (!NewTcpIpAddress(deviceAddress, nullptr) || !NewTcpIpAddress(hostAddress, nullptr)) return false;
+  if (!NewTcpIpAddress(deviceAddress, nullptr, nullptr) || !NewTcpIpAddress(hostAddress, nullptr, nullptr))
+    return false;
   char name[kRecordNameChars + 1];
   internal::CopyBounded(name, hostName, kRecordNameChars);
   if (!hostAddress->AddComponent("hostname", name)) return false;

@@ -59,7 +59,7 @@ class AudioDevice {
 
   // The output rate in frames per second (known once opened; the test device's own).
   int Rate() const { return rate_; }
-  bool IsOpen() const { return open_; }
+  bool IsOpen() const { return outputId_ != 0; }
 
   // Mixes `frames` frames of 16-bit stereo output (left, right) into `out` and advances
   // every playing buffer by what was mixed. The output callback calls it; on the test
@@ -88,7 +88,6 @@ class AudioDevice {
   std::vector<SoundBuffer*> voices_;  // the playing ones, in the order they started
   std::vector<int32_t> mix_;          // the block being mixed, interleaved stereo
   int rate_ = 48000;
-  bool open_ = false;
   const audio_output::Output* output_ = nullptr;  // the build's output or the test device's
   uint32_t outputId_ = 0;                        // the output's id once open
 };

@@ -96,7 +96,8 @@ class VideoStream {
   // Step "VideoStream.CreateSample": a sample rendering the frames into `rect` of
   // `surface` (a surface of the display the video was added with), owned by the
   // stream; the worker starts decoding. Null when the rectangle is not inside the
-  // surface or a sample exists already.
+  // surface, a sample exists already or the worker cannot start (step
+  // "MediaStream.StartWorker").
   VideoSample* CreateSample(Surface* surface, const Rect& rect);
 
   VideoStream(const VideoStream&) = delete;

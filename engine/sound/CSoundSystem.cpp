@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 
+#include "../core/internal/DeletionWatch.h"
 #include "../core/internal/RootAccess.h"
 #include "../core/internal/SlotTable.h"
 #include "../packs/internal/ResourcePath.h"
@@ -101,7 +102,7 @@ CSoundSystem::CSoundSystem() : directSound(nullptr) {
 }
 
 // Releases nothing: Deinit comes first.
-CSoundSystem::~CSoundSystem() {}
+CSoundSystem::~CSoundSystem() { internal::DeletionWatch::Deleted(this); }
 
 bool CSoundSystem::Deinit() {
   internal::ReleaseAll(sounds);
@@ -170,11 +171,15 @@ bool CSoundSystem::IsValidMusic(int slot) { return directSound && internal::Occu
 bool CSoundSystem::Update() {
   // Without a device there is nothing to update; the frame loop goes on regardless.
   if (!directSound) return true;
-  for (CSoundBuffer* s : sounds) {
-    if (s) s->UpdateStatus();
+  // A handler of an event raised here may shut the engine down, deleting this system:
+  // the pass ends there.
+  void* self = this;
+  internal::DeletionWatch watch(&self, 1);
+  for (int slot = 0; slot < kSoundSlots && self; ++slot) {
+    if (sounds[slot]) sounds[slot]->UpdateStatus();
   }
-  for (CMusicStream* m : music) {
-    if (m) m->Update();
+  for (int slot = 0; slot < kMusicSlots && self; ++slot) {
+    if (music[slot]) music[slot]->Update();
   }
   return true;
 }

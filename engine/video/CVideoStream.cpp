@@ -29,7 +29,6 @@ CVideoStream::CVideoStream()
       directDrawStream(nullptr),
       sample(nullptr),
       media_(nullptr),
-      surfaceStream_(nullptr),
       sample_(nullptr),
       endSeen_(0),
       advancedAt_(0) {}
@@ -58,12 +57,12 @@ bool CVideoStream::Open(const char* path) {
   platform::VideoStream* video = media_->GetVideoStream();
   if (!video) return false;
   videoStream = video;
-  surfaceStream_ = video->SurfaceInterface();
-  if (!surfaceStream_) return false;
-  directDrawStream = surfaceStream_;
+  platform::VideoStream* surfaceStream = video->SurfaceInterface();
+  if (!surfaceStream) return false;
+  directDrawStream = surfaceStream;
 
   int width = 0, height = 0;
-  if (!surfaceStream_->GetFormat(&width, &height)) {
+  if (!surfaceStream->GetFormat(&width, &height)) {
     LogLine("Failed to get stream format");
     return false;
   }
@@ -72,7 +71,7 @@ bool CVideoStream::Open(const char* path) {
     LogLine("Failed to create DirectDraw surface");
     return false;
   }
-  sample_ = surfaceStream_->CreateSample(surface, platform::Rect{0, 0, width, height});
+  sample_ = surfaceStream->CreateSample(surface, platform::Rect{0, 0, width, height});
   if (!sample_) {
     LogLine("Failed to create DirectShow sample");
     return false;

@@ -35,7 +35,6 @@ class CVideoStream {
   bool RaiseForSlots(int type);  // false when a handler deleted the stream
 
   platform::MediaStream* media_;          // owned from its creation on
-  platform::VideoStream* surfaceStream_;  // the video stream's surface interface
   platform::VideoSample* sample_;         // owned by the media stream
   int64_t endSeen_;                       // the sample's end time at the last look
   int64_t advancedAt_;                    // the stream time it last changed, or Play ran

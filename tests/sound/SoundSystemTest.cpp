@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "SoundTesting.h"
+#include "fixtures/OggEncoder.h"
 #include "fixtures/WavWriter.h"
 
 using Vorn2DEngine::CRoot;
@@ -185,6 +186,35 @@ TEST_F(SoundEffects, AHandlerMayDeleteTheSoundWhoseStartItReceives) {
   PlayFrames(2000);
   EXPECT_EQ(TakeEvents(), (std::vector<Event>{{21, 6, 0}}));
 }
+
+// A game that shuts the engine down from its handler of an event the frame's update
+// raises (a sound's end, a music's start) leaves the deleted sound system alone: the
+// update goes through no more slots.
+class ShutDownFromAnUpdateEvent : public SoundEffects, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShutDownFromAnUpdateEvent, ReachesNothingDeleted) {
+  ASSERT_TRUE(vorn_test::WriteFile(
+      "tune.ogg", vorn_test::EncodeOgg(vorn_test::SineSamples(440.0, 44100, 44100, 2, 0.5f), 2, 44100)));
+  for (int slot : {0, 1}) {
+    ASSERT_TRUE(sound->LoadSound(slot, Name("short.wav")));
+    ASSERT_TRUE(sound->LoadMusic(slot, Name("tune.ogg")));
+  }
+  static int on;
+  on = GetParam();
+  root->eventCallback = [](int type, int a, int b) {
+    vorn_test::RecordEvent(type, a, b);
+    if (type == on) Vorn2DEngine::GetRoot()->Shutdown();
+  };
+  ASSERT_TRUE(sound->PlaySound(0, false));
+  ASSERT_TRUE(sound->PlayMusic(0, false));
+  Render(1000);  // the sound effect has played to its end
+  sound->Update();
+  EXPECT_EQ(root->GetSoundSystem(), nullptr);
+  EXPECT_EQ(TakeEvents().back(), (Event{on, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ShutDownFromAnUpdateEvent,
+                         ::testing::Values(Vorn2DEngine::SoundFinished, Vorn2DEngine::MusicStarted));
 
 TEST_F(SoundEffects, LoopingSoundKeepsPlayingWithoutFinishing) {
   ASSERT_TRUE(sound->LoadSound(1, Name("short.wav")));

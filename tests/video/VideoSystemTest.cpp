@@ -83,6 +83,7 @@ TEST_F(VideoTest, EachLoadingStepCanFail) {
       {"VideoStream.GetFormat", "Failed to get stream format"},
       {"Display.CreateSurface", "Failed to create DirectDraw surface"},
       {"VideoStream.CreateSample", "Failed to create DirectShow sample"},
+      {"MediaStream.StartWorker", "Failed to create DirectShow sample"},  // no thread to decode on
   };
   int slot = 0;
   for (const Case& c : cases) {

@@ -6,9 +6,10 @@
 // or the whole engine (the root shut down from a handler, which deletes the GUI and
 // the video system with its streams). A step lists the objects it will touch
 // afterwards in a watch on its stack; the destructors of the watched kinds (windows,
-// the GUI manager, video streams, the video system, the world's units and maps) report
-// themselves here, and every entry of theirs in a live watch becomes null. The step reads its entries again after
-// each event and leaves alone what is gone. Watches nest with the event dispatch.
+// the GUI manager, video streams, the video system, the sound system, the world's units
+// and maps) report themselves here, and every entry of theirs in a live watch becomes
+// null. The step reads its entries again after each event and leaves alone what is
+// gone. Watches nest with the event dispatch.
 
 namespace Vorn2DEngine::internal {
 

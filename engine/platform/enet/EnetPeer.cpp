@@ -1,10 +1,10 @@
 // The peer on ENet. A hosting or joined peer owns one ENet host (one UDP socket) and one
-// worker thread that services it; the search datagrams of Datagrams.h share the hosting
-// socket, taken out of ENet's stream by its intercept hook before ENet reads them. A
-// search uses a plain UDP socket of its own on a thread of its own. Every ENet call on a
-// host is made under the peer's lock; the message handler is called with no lock held.
-// Joined peers know only the host: the host relays each message to every other peer.
-// IPv4 only (ENet 1.3).
+// worker thread that services it; the search datagrams (peerwire/Datagrams.h) share the
+// hosting socket, taken out of ENet's stream by its intercept hook before ENet reads
+// them. A search uses a plain UDP socket of its own on a thread of its own. Every ENet
+// call on a host is made under the peer's lock; the message handler is called with no
+// lock held. Joined peers know only the host: the host relays each message to every
+// other peer. IPv4 only (ENet 1.3).
 #include <enet/enet.h>
 
 #include <atomic>
@@ -19,9 +19,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../../peerwire/Datagrams.h"
 #include "../Faults.h"
 #include "../Peer.h"
-#include "Datagrams.h"
 
 namespace Vorn2DEngine::platform {
 namespace {
@@ -96,19 +96,6 @@ ENetPacket* NewPacket(const uint8_t* header, size_t headerSize, const void* payl
   return packet;
 }
 
-// Sends the packet to every peer the filter accepts; destroys it when nobody took it.
-template <typename Filter>
-bool SendToEach(ENetPacket* packet, const std::vector<ENetPeer*>& peers, Filter accept) {
-  bool sent = false, failed = false;
-  for (ENetPeer* p : peers) {
-    if (!accept(p)) continue;
-    if (enet_peer_send(p, 0, packet) == 0) sent = true;
-    else failed = true;
-  }
-  if (!sent) enet_packet_destroy(packet);
-  return !failed;
-}
-
 }  // namespace
 
 // What the worker hands to the handler once the lock is let go.
@@ -145,16 +132,35 @@ struct Peer::State {
   std::thread worker;
   std::atomic<bool> stop{false};
   std::vector<Delivery> deliveries;  // filled under the lock, handed out without it
+  std::vector<Delivery> handing;     // under deliverLock: the pass's deliveries being handed out
 
-  std::vector<ENetPeer*> JoinedPeers() const {
-    std::vector<ENetPeer*> joined;
+  // The connections that asked to join and were accepted.
+  template <typename F>
+  void ForEachJoined(F f) const {
     for (const auto& m : members)
-      if (m.second.id) joined.push_back(m.first);
-    return joined;
+      if (m.second.id) f(m.first);
+  }
+  size_t JoinedCount() const {
+    size_t n = 0;
+    ForEachJoined([&n](ENetPeer*) { ++n; });
+    return n;
   }
 };
 
 namespace {
+
+// Sends the packet to every joined peer the filter accepts; destroys it when nobody took it.
+template <typename Filter>
+bool SendToJoined(const Peer::State* s, ENetPacket* packet, Filter accept) {
+  bool sent = false, failed = false;
+  s->ForEachJoined([&](ENetPeer* p) {
+    if (!accept(p)) return;
+    if (enet_peer_send(p, 0, packet) == 0) sent = true;
+    else failed = true;
+  });
+  if (!sent) enet_packet_destroy(packet);
+  return !failed;
+}
 
 // The state whose host the current thread is servicing (for the intercept hook).
 thread_local Peer::State* t_servicing = nullptr;
@@ -171,7 +177,7 @@ int InterceptDatagram(ENetHost* host, ENetEvent*) {
   wire::SearchAnswer answer;
   answer.token = query.token;
   answer.description = s->session;
-  answer.description.currentPlayers = uint32_t(1 + s->JoinedPeers().size());
+  answer.description.currentPlayers = uint32_t(1 + s->JoinedCount());
   uint8_t bytes[wire::kAnswerMaxBytes];
   ENetBuffer buffer;
   buffer.data = bytes;
@@ -209,7 +215,7 @@ void HostReceive(Peer::State* s, ENetPeer* from, ENetPacket* packet) {
   uint8_t header[wire::kRelayHeaderBytes];
   wire::WriteRelayHeader(sender, header);
   if (ENetPacket* relay = NewPacket(header, sizeof header, p.payload, p.payloadSize))
-    SendToEach(relay, s->JoinedPeers(), [from](ENetPeer* q) { return q != from; });
+    SendToJoined(s, relay, [from](ENetPeer* q) { return q != from; });
   s->deliveries.push_back({PeerMessage::kReceive, sender, packet, wire::kMessageHeaderBytes});
 }
 
@@ -297,7 +303,7 @@ void Deliver(Peer::State* s, std::vector<Delivery>& batch) {
 // worker and of Pump deliver one after the other (deliverLock, always taken before the
 // lock), so messages reach the handler in the order they arrived. False when nothing
 // happened.
-bool ServicePass(Peer::State* s, std::unique_lock<std::mutex>& delivering, std::vector<Delivery>& batch) {
+bool ServicePass(Peer::State* s, std::unique_lock<std::mutex>& delivering) {
   bool handled = false;
   {
     std::lock_guard<std::mutex> lock(s->lock);
@@ -310,21 +316,20 @@ bool ServicePass(Peer::State* s, std::unique_lock<std::mutex>& delivering, std::
     }
     t_servicing = nullptr;
     if (s->mode == Peer::State::Mode::kHosting) DropSilentJoiners(s);
-    batch.swap(s->deliveries);
+    s->handing.swap(s->deliveries);
   }
-  Deliver(s, batch);
+  Deliver(s, s->handing);
   delivering.unlock();
   return handled;
 }
 
 void ServiceLoop(Peer::State* s) {
-  std::vector<Delivery> batch;
   ENetSocket socket = s->host->socket;  // the host lives until this thread has ended
   while (!s->stop.load(std::memory_order_acquire)) {
     std::unique_lock<std::mutex> delivering(s->deliverLock);
     // After events the next pass comes at once: it sends their acknowledgements and
     // replies, and takes what arrived meanwhile.
-    if (ServicePass(s, delivering, batch)) continue;
+    if (ServicePass(s, delivering)) continue;
     enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
     enet_socket_wait(socket, &wait, kServiceWaitMs);
   }
@@ -568,7 +573,7 @@ bool Peer::Send(const void* data, size_t size) {
   bool sent = false;
   if (s->mode == State::Mode::kHosting) {
     ENetPacket* packet = NewPacket(header, wire::WriteRelayHeader(kHostPeerId, header), data, size);
-    sent = packet && SendToEach(packet, s->JoinedPeers(), [](ENetPeer*) { return true; });
+    sent = packet && SendToJoined(s, packet, [](ENetPeer*) { return true; });
   } else if (s->mode == State::Mode::kJoined && s->server) {
     ENetPacket* packet = NewPacket(header, wire::WriteMessageHeader(header), data, size);
     sent = packet && enet_peer_send(s->server, 0, packet) == 0;
@@ -581,13 +586,12 @@ bool Peer::Send(const void* data, size_t size) {
 void Peer::Pump() {
   std::unique_lock<std::mutex> delivering(state_->deliverLock, std::try_to_lock);
   if (!delivering.owns_lock()) return;  // the worker is at it
-  std::vector<Delivery> batch;
-  ServicePass(state_, delivering, batch);
+  ServicePass(state_, delivering);
 }
 
 int Peer::ConnectedPeers() const {
   std::lock_guard<std::mutex> lock(state_->lock);
-  if (state_->mode == State::Mode::kHosting) return int(state_->JoinedPeers().size());
+  if (state_->mode == State::Mode::kHosting) return int(state_->JoinedCount());
   return state_->mode == State::Mode::kJoined ? 1 : 0;
 }
 

@@ -1,14 +1,16 @@
 // The decoding side of a media stream on FFmpeg: libavformat reads the file (from disk
 // or from memory), libavcodec decodes the primary video and audio streams, libswscale
 // (when it is shown, on the main thread) converts each frame to the display's pixel
-// format at the surface's size and libswresample turns the sound into 16-bit stereo at the sound device's rate. All of
-// it runs on the stream's worker thread, which stays a few frames ahead of the clock
-// and hands its results over under the stream's mutex. A damaged packet is skipped, a
-// read error ends the file: whatever decodes plays.
+// format at the surface's size and libswresample turns the sound into 16-bit stereo at
+// the sound device's rate. All of it but the conversion runs on the stream's worker
+// thread, which stays a few frames ahead of the clock and hands its results over under
+// the stream's mutex. A damaged packet is skipped, a read error ends the file: whatever
+// decodes plays.
 #include <algorithm>
-#include <string>
 #include <chrono>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 #include "../Faults.h"
 #include "../RegularFile.h"
@@ -315,7 +317,15 @@ bool Open(MediaPlayer& p, const char* path) {
   return p.packet && p.frame;
 }
 
-void StartWorker(MediaPlayer& p) { p.worker = std::thread(Work, &p); }
+bool StartWorker(MediaPlayer& p) {
+  if (ShouldFail("MediaStream.StartWorker")) return false;
+  try {
+    p.worker = std::thread(Work, &p);
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
 
 void StopWorker(MediaPlayer& p) {
   if (!p.worker.joinable()) return;

@@ -28,11 +28,15 @@ constexpr auto kTestWait = std::chrono::seconds(5);
 
 int64_t FrameAt(StreamTime t, int rate) { return av_rescale(t, rate, kStreamTimeUnitsPerSecond); }
 
+// The frames the sound buffer holds at the device's rate.
+int64_t RingFrames(int rate) { return int64_t{rate} * kRingSeconds; }
+
 // Writes `frames` ring frames from the stream's frame `first` on: samples (stereo) or,
 // without them, silence.
 void WriteRing(MediaPlayer& p, int64_t first, int64_t frames, const int16_t* samples) {
   if (frames <= 0) return;
-  const int64_t at = ((p.ring.cursorPos + (first - p.ring.cursorFrame)) % p.ringFrames + p.ringFrames) % p.ringFrames;
+  const int64_t ring = RingFrames(p.rate);
+  const int64_t at = ((p.ring.cursorPos + (first - p.ring.cursorFrame)) % ring + ring) % ring;
   SoundBuffer::Region a, b;
   if (!p.buffer->Lock(static_cast<uint32_t>(at * 4), static_cast<uint32_t>(frames * 4), &a, &b, true)) return;
   const uint8_t* from = reinterpret_cast<const uint8_t*>(samples);
@@ -56,7 +60,8 @@ void FollowCursor(MediaPlayer& p, int64_t nowFrame) {
   const int64_t pos = bytes / 4;
   RingMapping& r = p.ring;
   if (r.mapped) {
-    r.cursorFrame += ((pos - r.cursorPos) % p.ringFrames + p.ringFrames) % p.ringFrames;
+    const int64_t ring = RingFrames(p.rate);
+    r.cursorFrame += ((pos - r.cursorPos) % ring + ring) % ring;
     r.cursorPos = pos;
   }
   const int64_t tolerance = FrameAt(kAudioTolerance, p.rate);
@@ -74,7 +79,7 @@ void PumpSound(MediaPlayer& p) {
   if (!p.buffer) return;
   FollowCursor(p, FrameAt(p.Now(), p.rate));
   RingMapping& r = p.ring;
-  const int64_t lead = p.ringFrames / kLeadDivisor;
+  const int64_t lead = RingFrames(p.rate) / kLeadDivisor;
   const int64_t from = std::max(r.realEnd, r.cursorFrame), to = r.cursorFrame + lead;
   int64_t realTo = from;
   if (from < to) {
@@ -113,7 +118,7 @@ bool DecoderReady(const MediaPlayer& p, StreamTime now) {
   if (p.rewinding) return false;
   if (p.endOfFile || (p.stalled && p.checkDone == p.checkRequest) || !media::WantsMore(p)) return true;
   const bool framesReady = !p.frames.empty() && p.frames.back().start > now;
-  const int64_t soundTo = p.buffer ? FrameAt(now, p.rate) + p.ringFrames / kLeadDivisor : 0;
+  const int64_t soundTo = p.buffer ? FrameAt(now, p.rate) + RingFrames(p.rate) / kLeadDivisor : 0;
   const bool soundReady = !p.buffer || p.sound.ended || (p.sound.started && p.sound.EndFrame() >= soundTo);
   return framesReady && soundReady;
 }
@@ -184,8 +189,8 @@ void Present(MediaPlayer& p) {
     }
     if (!p.frames.empty()) nextStart = p.frames.front().start;
     endOfFile = p.endOfFile && !p.rewinding && p.frames.empty();
-    if (p.buffer && p.sound.started) soundDone = p.sound.ended && FrameAt(now, p.rate) >= p.sound.EndFrame();
-    if (p.buffer && !p.sound.started) soundDone = p.sound.ended;
+    // With sound, the stream has ended once all of it was given and heard.
+    if (p.buffer) soundDone = p.sound.ended && (!p.sound.started || FrameAt(now, p.rate) >= p.sound.EndFrame());
   }
   if (haveDue) {
     Render(p, due.picture.get());
@@ -370,12 +375,19 @@ VideoSample* VideoStream::CreateSample(Surface* surface, const Rect& rect) {
     format.rate = static_cast<unsigned>(p.device->Rate());
     format.bitsPerSample = 16;
     format.blockAlign = 4;
-    p.ringFrames = p.device->Rate() * kRingSeconds;
-    p.buffer = p.device->CreateBuffer(format, static_cast<uint32_t>(p.ringFrames * 4));
+    p.buffer = p.device->CreateBuffer(format, static_cast<uint32_t>(RingFrames(p.device->Rate()) * 4));
     // A device whose rate cannot be mixed plays the pictures silently.
     if (p.buffer) p.rate = p.device->Rate();
   }
-  media::StartWorker(p);
+  if (!media::StartWorker(p)) {
+    // Nothing would ever be decoded: no sample, and the stream stays as it was.
+    delete p.buffer;
+    p.buffer = nullptr;
+    p.rate = 0;
+    p.surface = nullptr;
+    sample_.reset();
+    return nullptr;
+  }
   return sample_.get();
 }
 

@@ -127,7 +127,6 @@ struct MediaPlayer {
   SwsContext* scaler = nullptr;
   std::vector<uint32_t> converted;  // a 16-bit frame before packing
   SoundBuffer* buffer = nullptr;
-  int64_t ringFrames = 0;
   RingMapping ring;
   std::vector<int16_t> scratch;
 
@@ -144,8 +143,9 @@ bool Open(MediaPlayer& player, const char* path);
 // True while the worker should read on (under the lock): frames are wanted, or sound
 // is running short.
 bool WantsMore(const MediaPlayer& player);
-// Starts the worker thread.
-void StartWorker(MediaPlayer& player);
+// Step "MediaStream.StartWorker": starts the worker thread. False when no thread can be
+// made.
+bool StartWorker(MediaPlayer& player);
 // Asks the worker to stop and joins it.
 void StopWorker(MediaPlayer& player);
 // Frees everything the decoder made.

@@ -14,11 +14,12 @@
 //   accept  'A', the joined peer's identifier (4)    host -> joined peer
 //   message 'M', payload                             joined peer -> host
 //   relay   'R', sender (4), payload                 host -> joined peer
-// This header includes no ENet header, so the fuzz target reads it alone.
+// It calls no network library: any backend of the peer may speak it, and the fuzz
+// target reads it alone.
 #include <cstddef>
 #include <cstdint>
 
-#include "../Peer.h"
+#include "../platform/Peer.h"
 
 namespace Vorn2DEngine::platform::wire {
 
