@@ -13,15 +13,11 @@
 // thread.
 #include "CGUIManager.h"
 
-#include <emmintrin.h>
-
-#include <cstdint>
-
-#include <climits>
 #include <cstring>
 #include <new>
 
 #include "../core/CRoot.h"
+#include "../core/internal/Numbers.h"
 #include "../core/internal/RootAccess.h"
 #include "../core/internal/SlotTable.h"
 #include "../core/internal/Strings.h"
@@ -46,10 +42,7 @@ CGraphicSystem* Graphics() {
 }
 
 // a + b, stopping at the ends of the int range instead of overflowing.
-int AddClamped(int a, int b) {
-  const long long sum = static_cast<long long>(a) + b;
-  return sum > INT_MAX ? INT_MAX : sum < INT_MIN ? INT_MIN : static_cast<int>(sum);
-}
+int AddClamped(int a, int b) { return internal::ClampToInt(static_cast<long long>(a) + b); }
 
 // The edit box's texture, then its text (with the caret "|" when focused) at 1/32 of
 // its size inside its top-left corner, not centred. A focused text too long for the
@@ -102,55 +95,18 @@ bool CGUIManager::GetWindowCount(int* count) {
 // table: a window deleted meanwhile is never reached (nor is one that took its slot),
 // one created meanwhile first sees the next event, and a pass whose manager was deleted
 // stops at once.
-namespace {
-
-// True when none of the eight slots from `slots` holds a window: four 16-byte loads
-// and one test, where a plain loop takes a load and a branch a slot.
-bool BlockIsEmpty(CGUIWindow* const* slots) {
-  const __m128i* p = reinterpret_cast<const __m128i*>(slots);
-  const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
-                                   _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
-}
-
-// True when no slot of the table holds a window: the whole table in one pass of wide
-// loads into independent accumulators, with a single test at the end.
-template <int N>
-bool TableIsEmpty(CGUIWindow* const (&table)[N]) {
-  static_assert(N % 8 == 0, "whole blocks of eight slots");
-  const __m128i* p = reinterpret_cast<const __m128i*>(table);
-  __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
-  for (int i = 0; i < N / 2; i += 4) {
-    a0 = _mm_or_si128(a0, _mm_loadu_si128(p + i));
-    a1 = _mm_or_si128(a1, _mm_loadu_si128(p + i + 1));
-    a2 = _mm_or_si128(a2, _mm_loadu_si128(p + i + 2));
-    a3 = _mm_or_si128(a3, _mm_loadu_si128(p + i + 3));
-  }
-  const __m128i any = _mm_or_si128(_mm_or_si128(a0, a1), _mm_or_si128(a2, a3));
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
-}
-
-}  // namespace
-
 void CGUIManager::HandleEvent(int type, int a, int b) {
   // Windows are the engine's own (only the manager makes them): a type none of them
   // reacts to needs no pass over the table at all.
-  if (!internal::WindowsReactTo(type) || TableIsEmpty(windows)) return;
-  // The windows the event came to, in slot order: only the occupied slots are kept, so a
-  // table with few or no windows costs a quick look over its pointers and nothing more.
+  if (!internal::WindowsReactTo(type) || internal::TableIsEmpty(windows)) return;
+  // The windows the event came to, in slot order: only the occupied slots are kept.
   void* reach[kWindowSlots];
   int slots[kWindowSlots];
   int count = 0;
-  constexpr int kBlock = 8;  // empty runs of slots are passed over eight at a time
-  static_assert(kWindowSlots % kBlock == 0, "whole blocks");
-  for (int block = 0; block < kWindowSlots; block += kBlock) {
-    if (BlockIsEmpty(windows + block)) continue;
-    for (int slot = block; slot < block + kBlock; ++slot) {
-      if (!windows[slot]) continue;
-      reach[count] = windows[slot];
-      slots[count++] = slot;
-    }
-  }
+  internal::ForEachOccupied(windows, [&](int slot, CGUIWindow* w) {
+    reach[count] = w;
+    slots[count++] = slot;
+  });
   if (count == 0) return;
   void* self = this;
   internal::DeletionWatch windowsWatch(reach, count);
@@ -162,9 +118,7 @@ void CGUIManager::HandleEvent(int type, int a, int b) {
 }
 
 bool CGUIManager::DrawAll() {
-  for (int slot = 0; slot < kWindowSlots; ++slot) {
-    if (windows[slot]) DrawWindow(slot);
-  }
+  internal::ForEachOccupied(windows, [this](int slot, CGUIWindow*) { DrawWindow(slot); });
   return true;
 }
 

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <tuple>
 
+#include "../core/internal/RecordFields.h"
 #include "../core/internal/SlotTable.h"
 #include "../platform/RegularFile.h"
 #include "CGUIManager.h"
@@ -13,77 +15,34 @@
 namespace Vorn2DEngine::internal::window_file {
 namespace {
 
-// Byte offsets inside a record.
-enum : size_t {
-  kSlot = 0,
-  kReserved = 4,
-  kIndex = 8,
-  kX = 12,
-  kY = 16,
-  kWidth = 20,
-  kHeight = 24,
-  kText = 28,
-  kKind = 288,
-  kVisible = 292,
-  kMouseOver = 293,
-  kPressed = 294,
-  kFocused = 295,
-  kDigitsOnly = 296,
-  kNormalTexture = 300,
-  kPressedTexture = 304,
-};
-constexpr size_t kTextBytes = sizeof(CGUIWindow::text);
-static_assert(kText + kTextBytes == kKind, "the text fills the bytes up to the kind");
-
-void PutInt(unsigned char* at, int value) {
-  const uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-int GetInt(const unsigned char* at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(at[i]) << (8 * i);
-  return static_cast<int32_t>(v);
-}
+// The slot number and the text stand apart; the other fields in three runs, after the
+// reserved word at 4, the text, and three alignment bytes at 297.
+enum : int { kSlot = 0, kText = 28, kTextBytes = sizeof(CGUIWindow::text) };
+constexpr auto kPlace = std::make_tuple(At(8, &CGUIWindow::index), At(12, &CGUIWindow::x), At(16, &CGUIWindow::y),
+                                        At(20, &CGUIWindow::width), At(24, &CGUIWindow::height));
+constexpr auto kState = std::make_tuple(At(288, &CGUIWindow::kind), At(292, &CGUIWindow::visible),
+                                        At(293, &CGUIWindow::mouseOver), At(294, &CGUIWindow::pressed),
+                                        At(295, &CGUIWindow::focused), At(296, &CGUIWindow::digitsOnly));
+constexpr auto kTextures = std::make_tuple(At(300, &CGUIWindow::normalTexture), At(304, &CGUIWindow::pressedTexture));
+static_assert(FieldsEnd(kPlace, 8) == kText, "the window's place runs up to the text");
+static_assert(FieldsEnd(kState, kText + kTextBytes) == 297, "the kind and flags follow the text");
+static_assert(FieldsEnd(kTextures, 300) == kRecordSize, "the textures end the record");
+constexpr auto kWindowFields = std::tuple_cat(kPlace, kState, kTextures);
 
 }  // namespace
 
 void EncodeRecord(int slot, const CGUIWindow& w, unsigned char (&r)[kRecordSize]) {
   std::memset(r, 0, sizeof r);
-  PutInt(r + kSlot, slot);
-  PutInt(r + kIndex, w.index);
-  PutInt(r + kX, w.x);
-  PutInt(r + kY, w.y);
-  PutInt(r + kWidth, w.width);
-  PutInt(r + kHeight, w.height);
+  Store32(r + kSlot, static_cast<uint32_t>(slot));
+  EncodeFields(w, kWindowFields, r);
   std::memcpy(r + kText, w.text, strnlen(w.text, kTextBytes - 1));
-  PutInt(r + kKind, w.kind);
-  r[kVisible] = w.visible;
-  r[kMouseOver] = w.mouseOver;
-  r[kPressed] = w.pressed;
-  r[kFocused] = w.focused;
-  r[kDigitsOnly] = w.digitsOnly;
-  PutInt(r + kNormalTexture, w.normalTexture);
-  PutInt(r + kPressedTexture, w.pressedTexture);
 }
 
 int DecodeRecord(const unsigned char (&r)[kRecordSize], CGUIWindow* w) {
-  w->index = GetInt(r + kIndex);
-  w->x = GetInt(r + kX);
-  w->y = GetInt(r + kY);
-  w->width = GetInt(r + kWidth);
-  w->height = GetInt(r + kHeight);
+  DecodeFields(r, kWindowFields, *w);
   std::memcpy(w->text, r + kText, kTextBytes);
   w->text[kTextBytes - 1] = '\0';
-  w->kind = GetInt(r + kKind);
-  w->visible = r[kVisible];
-  w->mouseOver = r[kMouseOver];
-  w->pressed = r[kPressed];
-  w->focused = r[kFocused];
-  w->digitsOnly = r[kDigitsOnly];
-  w->normalTexture = GetInt(r + kNormalTexture);
-  w->pressedTexture = GetInt(r + kPressedTexture);
-  return GetInt(r + kSlot);
+  return static_cast<int>(Load32(r + kSlot));
 }
 
 bool Save(CGUIManager* manager, const char* fileName) {
@@ -92,7 +51,7 @@ bool Save(CGUIManager* manager, const char* fileName) {
   int count = 0;
   manager->GetWindowCount(&count);
   unsigned char header[kCountSize];
-  PutInt(header, count);
+  Store32(header, static_cast<uint32_t>(count));
   std::fwrite(header, 1, sizeof header, f);
   for (int slot = 0; slot < CGUIManager::kWindowSlots; ++slot) {
     const CGUIWindow* w = manager->windows[slot];
@@ -110,7 +69,7 @@ bool Load(CGUIManager* manager, const char* fileName) {
   if (!f) return false;
   unsigned char header[kCountSize];
   // A count the file does not hold records for reads only the records that are there.
-  int count = std::fread(header, 1, sizeof header, f) == sizeof header ? GetInt(header) : 0;
+  int count = std::fread(header, 1, sizeof header, f) == sizeof header ? static_cast<int>(Load32(header)) : 0;
   unsigned char record[kRecordSize];
   for (; count > 0 && std::fread(record, 1, sizeof record, f) == sizeof record; --count) {
     CGUIWindow* w = new (std::nothrow) CGUIWindow();

@@ -30,8 +30,6 @@ namespace {
 
 DrawEntry g_drawList[internal::kDrawListEntries];
 
-
-
 // The viewer unit, or null when viewerUnit names no unit.
 CUnit* Viewer(const CMap& map) {
   return map.viewerUnit >= 0 && map.viewerUnit < CMap::kUnitSlots ? map.units[map.viewerUnit] : nullptr;
@@ -183,8 +181,7 @@ bool CMap::Update() {
       for (long long ty = cy - 10; ty <= cy + 9; ++ty) {
         if (!(Distance(float(tx), float(ty), vx, vy) <= sight)) continue;  // at most the sight: NaN reveals nothing
         // Tiles of the window beyond the edge reveal the nearest edge tile.
-        int x = tx < INT32_MIN ? INT32_MIN : tx > INT32_MAX ? INT32_MAX : int(tx);
-        int y = ty < INT32_MIN ? INT32_MIN : ty > INT32_MAX ? INT32_MAX : int(ty);
+        int x = internal::ClampToInt(tx), y = internal::ClampToInt(ty);
         internal::ClampToMap(*this, x, y);
         internal::TileAt(*this, x, y).hidden = 0;
       }

@@ -83,10 +83,8 @@ Scratch g_scratch;
 
 bool Before(const HeapEntry& a, const HeapEntry& b) { return a.key < b.key; }
 
-int Saturate(long long v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v); }
-
 // h + g; far beyond the map's cells the sum stops at the int range.
-int Sum(int a, int b) { return Saturate(static_cast<long long>(a) + b); }
+int Sum(int a, int b) { return ClampToInt(static_cast<long long>(a) + b); }
 
 }  // namespace
 
@@ -169,11 +167,8 @@ int PathSearch::StepCost(CellEntry& cell) {
   if (!cell.known) {
     unsigned char result = 0;
     if (map_) {
-      // The world manager's query, without its calls: the edge tile's walkable byte, and
-      // no living unit on it.
-      int x = cell.x, y = cell.y;
-      ClampToMap(*map_, x, y);
-      result = map_->tiles[x + y * map_->width].walkable == 0 ? 0 : LivingUnitsOn(*map_, x, y) > 0 ? 0 : 1;
+      // The world manager's query, without its calls.
+      result = TileOpen(*map_, cell.x, cell.y, true) ? 1 : 0;
     } else if (!world_ || !world_->IsTileWalkable(pf_.map, cell.x, cell.y, &result, true)) {
       result = 0;
     }
@@ -399,7 +394,7 @@ int CPathFinder::AddCost(int a, int b) { return internal::Sum(a, b); }
 
 int CPathFinder::Estimate(int x, int y, int factor) const {
   const long long dx = static_cast<long long>(goalX) - x, dy = static_cast<long long>(goalY) - y;
-  return internal::Saturate(((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy)) * factor);
+  return internal::ClampToInt(((dx < 0 ? -dx : dx) + (dy < 0 ? -dy : dy)) * factor);
 }
 
 bool CPathFinder::FindPath(int maxClosed) {

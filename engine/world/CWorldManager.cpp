@@ -32,13 +32,6 @@ int FloorDiv(int a, int b) {
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
-template <typename T, int N>
-int CountBelow(T* const (&table)[N], int bound) {
-  int n = 0;
-  for (int i = 0; i < internal::Bounded(bound, N); ++i) n += table[i] != nullptr;
-  return n;
-}
-
 }  // namespace
 
 CWorldManager::CWorldManager() : paused(0) {
@@ -67,13 +60,13 @@ bool CWorldManager::GetMapCount(int* count) {
 
 bool CWorldManager::GetUnitCount(int* count, int map) {
   if (!IsValidMap(map)) return false;
-  *count = CountBelow(maps[map]->units, maps[map]->unitBound);
+  *count = internal::CountOccupied(maps[map]->units, maps[map]->unitBound);
   return true;
 }
 
 bool CWorldManager::GetMapObjectCount(int* count, int map) {
   if (!IsValidMap(map)) return false;
-  *count = CountBelow(maps[map]->objects, maps[map]->objectBound);
+  *count = internal::CountOccupied(maps[map]->objects, maps[map]->objectBound);
   return true;
 }
 
@@ -179,21 +172,7 @@ bool CWorldManager::SetTileWalkable(int map, int x, int y, unsigned char walkabl
 
 bool CWorldManager::IsTileWalkable(int map, int x, int y, unsigned char* result, bool checkUnits) {
   if (!IsValidMap(map)) return false;
-  CMap& m = *maps[map];
-  *result = 1;
-  ClampToMap(m, x, y);
-  if (TileAt(m, x, y).walkable == 0) {
-    *result = 0;
-    return true;
-  }
-  const int living = checkUnits ? internal::LivingUnitsOn(m, x, y) : 0;
-  if (living > 0) *result = 0;
-  if (checkUnits && living < 0) {
-    for (int i = 0; i < internal::Bounded(m.unitBound, CMap::kUnitSlots); ++i) {
-      const CUnit* u = m.units[i];
-      if (u && internal::Trunc(u->x) == x && internal::Trunc(u->y) == y && u->health > 0.0f) *result = 0;
-    }
-  }
+  *result = internal::TileOpen(*maps[map], x, y, checkUnits) ? 1 : 0;
   return true;
 }
 

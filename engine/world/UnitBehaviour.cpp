@@ -36,10 +36,7 @@ const CMapObject* ObjectIn(const CMap& map, int slot) {
 // deleted it or its map.
 class UnitTicks {
  public:
-  UnitTicks(CUnit& unit, UnitPlace place) : u_(unit), place_(place), watched_{&unit, place.map}, watch_(watched_, 2) {
-    moveStep_ = u_.speed / 100.0f;
-    animStep_ = u_.speed / 40.0f;
-  }
+  UnitTicks(CUnit& unit, UnitPlace place) : u_(unit), place_(place), watched_{&unit, place.map}, watch_(watched_, 2) {}
   bool Tick();  // false once the unit or its map is gone
 
  private:
@@ -54,12 +51,15 @@ class UnitTicks {
   bool NextCellOpen(const CPathFinder& pf, int cx, int cy) const;
   void Stop() { u_.Stop(); }
   void Moved();  // tells the count of living units where the unit now stands
+  // A step and an animation advance per tick, from the speed as it stands (a sound's
+  // handler may have changed it).
+  float MoveStep() const { return u_.speed / 100.0f; }
+  float AnimStep() const { return u_.speed / 40.0f; }
 
   CUnit& u_;
   UnitPlace place_;
   void* watched_[2];
   DeletionWatch watch_;
-  float moveStep_, animStep_;
 };
 
 bool UnitTicks::Play(int sound) {
@@ -103,7 +103,7 @@ bool UnitTicks::StateStep() {
       u_.hitDone = 0;
       const int frame = Trunc(u_.animFrame);
       if ((frame == 3 || frame == 6) && !Play(u_.stepSound)) return false;
-      u_.animFrame += animStep_;
+      u_.animFrame += AnimStep();
       if (u_.animFrame < 1.0f) u_.animFrame = 1.0f;
       if (u_.animFrame > 7.0f) u_.animFrame = 1.0f;
       return true;
@@ -115,7 +115,7 @@ bool UnitTicks::StateStep() {
         u_.hitDone = 1;
         if (!Strike()) return false;
       }
-      u_.animFrame += animStep_;
+      u_.animFrame += AnimStep();
       if (u_.animFrame > 7.0f) {
         u_.animFrame = 0.0f;
         u_.hitDone = 0;
@@ -179,12 +179,7 @@ bool UnitTicks::NextCellOpen(const CPathFinder& pf, int cx, int cy) const {
   int x = cx, y = cy;
   ClampToMap(*map, x, y);
   if (Trunc(u_.x) != x || Trunc(u_.y) != y) return false;
-  world->IsTileWalkable(pf.map, cx, cy, &open, false);
-  for (int i = 0; open && i < Bounded(map->unitBound, CMap::kUnitSlots); ++i) {
-    const CUnit* other = map->units[i];
-    if (other && other != &u_ && Trunc(other->x) == x && Trunc(other->y) == y && other->health > 0.0f) open = 0;
-  }
-  return open != 0;
+  return TileOpen(*map, x, y, false) && !LivingUnitOn(*map, x, y, &u_);
 }
 
 void UnitTicks::Route() {
@@ -225,10 +220,10 @@ void UnitTicks::Walk(CPathFinder& pf) {
     if (cx < px && cy < py) u_.direction = 4;
     if (px < cx && cy < py) u_.direction = 6;
   }
-  if (float(cx) < u_.x) u_.x -= moveStep_;
-  if (float(cx) > u_.x) u_.x += moveStep_;
-  if (float(cy) < u_.y) u_.y -= moveStep_;
-  if (float(cy) > u_.y) u_.y += moveStep_;
+  if (float(cx) < u_.x) u_.x -= MoveStep();
+  if (float(cx) > u_.x) u_.x += MoveStep();
+  if (float(cy) < u_.y) u_.y -= MoveStep();
+  if (float(cy) > u_.y) u_.y += MoveStep();
   Moved();
   if (Trunc(u_.x) == cx && Trunc(u_.y) == cy) ++u_.pathStep;
   u_.walkExperience += 0.001f;
@@ -239,12 +234,12 @@ void UnitTicks::Settle() {
   auto slide = [&](float& v) {
     if (v - float(Trunc(v)) > 0.1f) {
       u_.state = CUnit::Walking;
-      v -= moveStep_;
+      v -= MoveStep();
       u_.walkExperience += 0.001f;
     }
     if (v - float(Trunc(v)) < -0.1f) {
       u_.state = CUnit::Walking;
-      v += moveStep_;
+      v += MoveStep();
       u_.walkExperience += 0.001f;
     }
   };

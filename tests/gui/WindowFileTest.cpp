@@ -53,6 +53,12 @@ class WindowFileTest : public GuiTest {
 };
 
 TEST_F(WindowFileTest, TwoWindowsAreACountAndTwoRecordsInSlotOrder) {
+  // The button's flag bytes each hold a value of their own, so that each one's offset shows.
+  CGUIWindow& button = *gui->windows[3];
+  button.mouseOver = 2;
+  button.pressed = 3;
+  button.focused = 4;
+  button.digitsOnly = 5;
   ASSERT_TRUE(gui->SaveWindows("two.win"));
   const std::string f = ReadFile("two.win");
   ASSERT_EQ(f.size(), 4u + 2 * 308);
@@ -69,7 +75,7 @@ TEST_F(WindowFileTest, TwoWindowsAreACountAndTwoRecordsInSlotOrder) {
   }
   EXPECT_EQ(f.substr(r3 + 28, 3), std::string("OK\0", 3));
   EXPECT_EQ(f.substr(r10 + 28, 5), std::string("Name\0", 5));
-  EXPECT_EQ(f.substr(r3 + 292, 5), std::string("\0\1\1\0\0", 5));   // visible, over, pressed, focused, digits
+  EXPECT_EQ(f.substr(r3 + 292, 5), std::string("\0\2\3\4\5", 5));  // visible, over, pressed, focused, digits
   EXPECT_EQ(f.substr(r10 + 292, 5), std::string("\1\0\0\1\1", 5));
 }
 

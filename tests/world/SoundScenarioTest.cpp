@@ -157,5 +157,27 @@ TEST_F(SoundScenarioTest, WalkingStepsSoundOnFramesThreeAndSix) {
   EXPECT_GT(sixes, 0);
 }
 
+CUnit* g_slowed = nullptr;
+void StopOnStep(int type, int a, int) {
+  if (type == SoundStarted && a == 0) g_slowed->speed = 0.0f;
+}
+
+// A handler of the step sound that sets the speed holds from the same tick on, not from
+// the next frame.
+TEST_F(SoundScenarioTest, ASpeedSetByAStepSoundsHandlerHoldsAtOnce) {
+  CUnit* u = Unit(0, 0, 1.0f, 1.0f);
+  u->speed = 1.0f;
+  u->stepSound = 0;
+  ASSERT_TRUE(u->MoveTo(6, 1));
+  u->state = CUnit::Walking;
+  u->animFrame = 3.0f;  // the step sound plays in the first tick, before its step
+  g_slowed = u;
+  root->eventCallback = StopOnStep;
+  Frame(0.05f);
+  root->eventCallback = RecordEvent;
+  EXPECT_EQ(u->x, 1.0f);
+  EXPECT_EQ(u->animFrame, 3.0f);
+}
+
 }  // namespace
 }  // namespace vorn_test

@@ -22,4 +22,9 @@ inline int SaturateToInt(double value) {
   return static_cast<int>(value);
 }
 
+// A wide integer brought into the int range: values beyond it stop at its ends.
+inline int ClampToInt(long long value) {
+  return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
 }  // namespace Vorn2DEngine::internal

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "../../core/internal/SlotTable.h"
 #include "../CMapObject.h"
 #include "../CUnit.h"
 
@@ -51,12 +52,10 @@ void BubbleSort(SortKeys& k, int count) {
 
 int BuildDrawList(const CMap& map, DrawEntry* list) {
   int n = 0;
-  for (int i = 0; i < Bounded(map.objectBound, CMap::kObjectSlots); ++i) {
-    if (const CMapObject* o = map.objects[i]) list[n++] = DrawEntry{i, o->x, o->y, o->sizeX, o->sizeY, 0};
-  }
-  for (int i = 0; i < Bounded(map.unitBound, CMap::kUnitSlots); ++i) {
-    if (const CUnit* u = map.units[i]) list[n++] = DrawEntry{i, u->x, u->y, 1, 1, 1};
-  }
+  const auto object = [&](int i, const CMapObject* o) { list[n++] = DrawEntry{i, o->x, o->y, o->sizeX, o->sizeY, 0}; };
+  const auto unit = [&](int i, const CUnit* u) { list[n++] = DrawEntry{i, u->x, u->y, 1, 1, 1}; };
+  ForEachOccupied(map.objects, object, map.objectBound);
+  ForEachOccupied(map.units, unit, map.unitBound);
   return n;
 }
 

@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 
+#include "../../core/internal/RecordFields.h"
+#include "../../core/internal/SlotTable.h"
 #include "../../platform/Faults.h"
 #include "../../platform/RegularFile.h"
 #include "../CPathFinder.h"
@@ -15,133 +18,49 @@
 
 namespace Vorn2DEngine::internal {
 
+template <>
+struct RecordLayout<UnitItem> {
+  static constexpr auto kFields =
+      std::make_tuple(At(0, &UnitItem::present), At(1, &UnitItem::padding), At(4, &UnitItem::object));
+};
+static_assert(FieldsEnd(RecordLayout<UnitItem>::kFields, 0) == sizeof(UnitItem), "an item's fields fill it");
+
 namespace {
 
-// Visits the fields of a record in file order, each at its byte offset; one list serves
-// both directions. `Io` has Word(offset, int&/float&), Byte(offset, unsigned char&) and
-// Bytes(offset, char*/unsigned char*, n).
-template <typename Io, typename Unit>
-void UnitFields(Io& io, Unit& u) {
-  io.Word(4, u.index);
-  io.Word(8, u.map);
-  io.Word(12, u.pathStep);
-  for (int t = 0; t < CUnit::kAnimationTables; ++t)
-    for (int e = 0; e < CUnit::kAnimationEntries; ++e) io.Word(16 + 4 * (t * CUnit::kAnimationEntries + e), u.animationTables[t][e]);
-  io.Word(1040, u.stepSound);
-  io.Word(1044, u.hitSound);
-  io.Word(1048, u.animFrame);
-  io.Word(1052, u.reserved1);
-  for (int i = 0; i < CUnit::kInventoryItems; ++i) io.Item(1056 + 8 * i, u.inventory[i]);
-  for (int i = 0; i < CUnit::kEquipmentItems; ++i) io.Item(1176 + 8 * i, u.equipment[i]);
-  io.Word(1208, u.state);
-  io.Word(1212, u.direction);
-  io.Word(1216, u.x);
-  io.Word(1220, u.y);
-  io.Word(1224, u.width);
-  io.Word(1228, u.height);
-  io.Word(1232, u.offsetX);
-  io.Word(1236, u.offsetY);
-  io.Word(1240, u.speed);
-  io.Word(1244, u.health);
-  io.Word(1248, u.energy);
-  io.Word(1252, u.stamina);
-  io.Word(1256, u.attack);
-  io.Word(1260, u.userValue);
-  io.Bytes(1264, u.name, sizeof u.name);
-  io.Byte(1524, u.reserved2);
-  io.Byte(1525, u.visible);
-  io.Bytes(1526, u.padding1, sizeof u.padding1);
-  io.Word(1528, u.reserved3);
-  io.Byte(1532, u.reserved4);
-  io.Bytes(1533, u.padding2, sizeof u.padding2);
-  io.Word(1536, u.sightRadius);
-  io.Word(1540, u.updateTimer);
-  io.Byte(1544, u.hitDone);
-  io.Bytes(1545, u.padding3, sizeof u.padding3);
-  io.Word(1548, u.reserved5);
-  io.Word(1552, u.level);
-  io.Word(1556, u.attackExperience);
-  io.Word(1560, u.defenceExperience);
-  io.Word(1564, u.energyExperience);
-  io.Word(1568, u.walkExperience);
-}
-
-template <typename Io, typename Object>
-void ObjectFields(Io& io, Object& o) {
-  io.Word(4, o.index);
-  io.Word(8, o.map);
-  for (int i = 0; i < CMapObject::kFrames; ++i) io.Word(12 + 4 * i, o.frameTextures[i]);
-  io.Word(44, o.frame);
-  io.Byte(48, o.animated);
-  io.Bytes(49, o.padding1, sizeof o.padding1);
-  io.Word(52, o.gameField1);
-  io.Word(56, o.gameField2);
-  io.Word(60, o.gameField3);
-  io.Word(64, o.x);
-  io.Word(68, o.y);
-  io.Word(72, o.width);
-  io.Word(76, o.height);
-  io.Word(80, o.offsetX);
-  io.Word(84, o.offsetY);
-  io.Word(88, o.gameField4);
-  io.Word(92, o.gameField5);
-  io.Word(96, o.sizeX);
-  io.Word(100, o.sizeY);
-  io.Bytes(104, o.name, sizeof o.name);
-  io.Byte(364, o.gameField6);
-  io.Byte(365, o.visible);
-  io.Bytes(366, o.padding2, sizeof o.padding2);
-  io.Word(368, o.animationTimer);
-  io.Word(372, o.gameField7);
-  io.Word(376, o.gameField8);
-  io.Word(380, o.attackBonus);
-  io.Word(384, o.defenceBonus);
-}
-
-uint32_t Load32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void Store32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-// Writes fields into a record.
-struct Encoder {
-  unsigned char* record;
-  void Word(int at, int v) { Store32(record + at, static_cast<uint32_t>(v)); }
-  void Word(int at, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    Store32(record + at, bits);
-  }
-  void Byte(int at, unsigned char v) { record[at] = v; }
-  template <typename T>
-  void Bytes(int at, const T* v, size_t n) { std::memcpy(record + at, v, n); }
-  void Item(int at, const UnitItem& item) {
-    Byte(at, item.present);
-    Bytes(at + 1, item.padding, 3);
-    Word(at + 4, item.object);
-  }
-};
-
-// Reads fields out of a record.
-struct Decoder {
-  const unsigned char* record;
-  void Word(int at, int& v) { v = static_cast<int>(Load32(record + at)); }
-  void Word(int at, float& v) {
-    const uint32_t bits = Load32(record + at);
-    std::memcpy(&v, &bits, 4);
-  }
-  void Byte(int at, unsigned char& v) { v = record[at]; }
-  template <typename T>
-  void Bytes(int at, T* v, size_t n) { std::memcpy(v, record + at, n); }
-  void Item(int at, UnitItem& item) {
-    Byte(at, item.present);
-    Bytes(at + 1, item.padding, 3);
-    Word(at + 4, item.object);
-  }
-};
+// The header, the tile record, and the unit and object records (their first word, where
+// the virtual table stands in memory, is ignored when read and written 0).
+constexpr auto kHeaderFields =
+    std::make_tuple(At(0, &CMap::index), At(4, &CMap::width), At(8, &CMap::height), At(12, &CMap::viewerUnit),
+                    At(16, &CMap::fogTexture), At(20, &CMap::unitBound), At(24, &CMap::objectBound));
+constexpr auto kTileFields = std::make_tuple(At(0, &Tile::texture0), At(4, &Tile::texture1), At(8, &Tile::walkable),
+                                             At(9, &Tile::hidden), At(10, &Tile::reserved));
+constexpr auto kUnitFields = std::make_tuple(
+    At(4, &CUnit::index), At(8, &CUnit::map), At(12, &CUnit::pathStep), At(16, &CUnit::animationTables),
+    At(1040, &CUnit::stepSound), At(1044, &CUnit::hitSound), At(1048, &CUnit::animFrame), At(1052, &CUnit::reserved1),
+    At(1056, &CUnit::inventory), At(1176, &CUnit::equipment), At(1208, &CUnit::state), At(1212, &CUnit::direction),
+    At(1216, &CUnit::x), At(1220, &CUnit::y), At(1224, &CUnit::width), At(1228, &CUnit::height),
+    At(1232, &CUnit::offsetX), At(1236, &CUnit::offsetY), At(1240, &CUnit::speed), At(1244, &CUnit::health),
+    At(1248, &CUnit::energy), At(1252, &CUnit::stamina), At(1256, &CUnit::attack), At(1260, &CUnit::userValue),
+    At(1264, &CUnit::name), At(1524, &CUnit::reserved2), At(1525, &CUnit::visible), At(1526, &CUnit::padding1),
+    At(1528, &CUnit::reserved3), At(1532, &CUnit::reserved4), At(1533, &CUnit::padding2),
+    At(1536, &CUnit::sightRadius), At(1540, &CUnit::updateTimer), At(1544, &CUnit::hitDone),
+    At(1545, &CUnit::padding3), At(1548, &CUnit::reserved5), At(1552, &CUnit::level),
+    At(1556, &CUnit::attackExperience), At(1560, &CUnit::defenceExperience), At(1564, &CUnit::energyExperience),
+    At(1568, &CUnit::walkExperience));
+constexpr auto kObjectFields = std::make_tuple(
+    At(4, &CMapObject::index), At(8, &CMapObject::map), At(12, &CMapObject::frameTextures), At(44, &CMapObject::frame),
+    At(48, &CMapObject::animated), At(49, &CMapObject::padding1), At(52, &CMapObject::gameField1),
+    At(56, &CMapObject::gameField2), At(60, &CMapObject::gameField3), At(64, &CMapObject::x), At(68, &CMapObject::y),
+    At(72, &CMapObject::width), At(76, &CMapObject::height), At(80, &CMapObject::offsetX),
+    At(84, &CMapObject::offsetY), At(88, &CMapObject::gameField4), At(92, &CMapObject::gameField5),
+    At(96, &CMapObject::sizeX), At(100, &CMapObject::sizeY), At(104, &CMapObject::name),
+    At(364, &CMapObject::gameField6), At(365, &CMapObject::visible), At(366, &CMapObject::padding2),
+    At(368, &CMapObject::animationTimer), At(372, &CMapObject::gameField7), At(376, &CMapObject::gameField8),
+    At(380, &CMapObject::attackBonus), At(384, &CMapObject::defenceBonus));
+static_assert(FieldsEnd(kHeaderFields, 0) == kMapHeaderBytes, "the header's fields fill it");
+static_assert(FieldsEnd(kTileFields, 0) == kTileRecordBytes, "the tile's fields fill its record");
+static_assert(FieldsEnd(kUnitFields, 4) == kUnitRecordBytes, "the unit's fields fill its record");
+static_assert(FieldsEnd(kObjectFields, 4) == kObjectRecordBytes, "the object's fields fill its record");
 
 // A file read to its end or not at all.
 class Input {
@@ -193,37 +112,24 @@ bool ReadRecords(Input& in, int count, T* (&table)[N], Make make) {
 }
 
 bool ReadBody(Input& in, CMap& map, int slot) {
-  int header[7];
-  for (int& field : header)
-    if (!in.Int(field)) return false;
-  map.index = header[0];
-  map.width = header[1];
-  map.height = header[2];
-  map.viewerUnit = header[3];
-  map.fogTexture = header[4];
-  map.unitBound = header[5];
-  map.objectBound = header[6];
+  unsigned char header[kMapHeaderBytes];
+  if (!in.Read(header, sizeof header)) return false;
+  DecodeFields(header, kHeaderFields, map);
   if (!InRange(map.width, 1, kMaxMapSide) || !InRange(map.height, 1, kMaxMapSide)) return false;
   if (!InRange(map.unitBound, 0, CMap::kUnitSlots) || !InRange(map.objectBound, 0, CMap::kObjectSlots)) return false;
   const long long tileCount = static_cast<long long>(map.width) * map.height;
   if (in.Left() < tileCount * kTileRecordBytes) return false;  // before the tiles are allocated
   map.tiles = new Tile[tileCount];
   for (long long i = 0; i < tileCount; ++i) {
-    unsigned char b[kTileRecordBytes];
-    if (!in.Read(b, sizeof b)) return false;
-    Tile& t = map.tiles[i];
-    t.texture0 = static_cast<int>(Load32(b));
-    t.texture1 = static_cast<int>(Load32(b + 4));
-    t.walkable = b[8];
-    t.hidden = b[9];
-    t.reserved[0] = b[10];
-    t.reserved[1] = b[11];
+    unsigned char record[kTileRecordBytes];
+    if (!in.Read(record, sizeof record)) return false;
+    DecodeFields(record, kTileFields, map.tiles[i]);
   }
   int count;
   if (!in.Int(count) || !InRange(count, 0, map.unitBound)) return false;
-  const bool unitsRead = ReadRecords<kUnitRecordBytes>(in, count, map.units, [&](int unit, const unsigned char* r) {
+  const bool unitsRead = ReadRecords<kUnitRecordBytes>(in, count, map.units, [&](int unit, const auto& r) {
     auto u = std::make_unique<CUnit>();
-    DecodeUnit(*reinterpret_cast<const unsigned char(*)[kUnitRecordBytes]>(r), *u);
+    DecodeUnit(r, *u);
     if (!TimerAccepted(u->updateTimer)) return static_cast<CUnit*>(nullptr);
     CPathFinder* pf = new CPathFinder();
     pf->SetMap(slot);
@@ -232,9 +138,9 @@ bool ReadBody(Input& in, CMap& map, int slot) {
     return u.release();
   });
   if (!unitsRead || !in.Int(count) || !InRange(count, 0, map.objectBound)) return false;
-  return ReadRecords<kObjectRecordBytes>(in, count, map.objects, [&](int, const unsigned char* r) {
+  return ReadRecords<kObjectRecordBytes>(in, count, map.objects, [&](int, const auto& r) {
     auto o = std::make_unique<CMapObject>();
-    DecodeObject(*reinterpret_cast<const unsigned char(*)[kObjectRecordBytes]>(r), *o);
+    DecodeObject(r, *o);
     return TimerAccepted(o->animationTimer) ? o.release() : nullptr;
   });
 }
@@ -260,63 +166,48 @@ class Output {
 
 template <int RecordBytes, typename T, int N, typename Encode>
 void WriteRecords(Output& out, T* const (&table)[N], int bound, Encode encode) {
-  const int n = bound < 0 ? 0 : bound > N ? N : bound;
-  int count = 0;
-  for (int i = 0; i < n; ++i) count += table[i] != nullptr;
-  out.Int(count);
+  out.Int(CountOccupied(table, bound));
   unsigned char record[RecordBytes];
-  for (int i = 0; i < n; ++i) {
-    if (!table[i]) continue;
-    encode(*table[i], record);
-    out.Int(i);
+  ForEachOccupied(table, [&](int slot, const T* entry) {
+    encode(*entry, record);
+    out.Int(slot);
     out.Write(record, RecordBytes);
-  }
+  }, bound);
 }
 
 void WriteBody(Output& out, const CMap& map) {
-  for (int field : {map.index, map.width, map.height, map.viewerUnit, map.fogTexture, map.unitBound, map.objectBound})
-    out.Int(field);
+  unsigned char header[kMapHeaderBytes];
+  EncodeFields(map, kHeaderFields, header);
+  out.Write(header, sizeof header);
   const long long tileCount = static_cast<long long>(map.width) * map.height;
   for (long long i = 0; i < tileCount && out.ok(); ++i) {
-    const Tile& t = map.tiles[i];
-    unsigned char b[kTileRecordBytes];
-    Store32(b, static_cast<uint32_t>(t.texture0));
-    Store32(b + 4, static_cast<uint32_t>(t.texture1));
-    b[8] = t.walkable;
-    b[9] = t.hidden;
-    b[10] = t.reserved[0];
-    b[11] = t.reserved[1];
-    out.Write(b, sizeof b);
+    unsigned char record[kTileRecordBytes];
+    EncodeFields(map.tiles[i], kTileFields, record);
+    out.Write(record, sizeof record);
   }
-  WriteRecords<kUnitRecordBytes>(out, map.units, map.unitBound,
-                                 [](const CUnit& u, unsigned char (&r)[kUnitRecordBytes]) { EncodeUnit(u, r); });
-  WriteRecords<kObjectRecordBytes>(out, map.objects, map.objectBound,
-                                   [](const CMapObject& o, unsigned char (&r)[kObjectRecordBytes]) { EncodeObject(o, r); });
+  WriteRecords<kUnitRecordBytes>(out, map.units, map.unitBound, EncodeUnit);
+  WriteRecords<kObjectRecordBytes>(out, map.objects, map.objectBound, EncodeObject);
 }
 
 }  // namespace
 
 void EncodeUnit(const CUnit& unit, unsigned char (&record)[kUnitRecordBytes]) {
-  std::memset(record, 0, sizeof record);
-  Encoder e{record};
-  UnitFields(e, unit);
+  std::memset(record, 0, 4);
+  EncodeFields(unit, kUnitFields, record);
 }
 
 void DecodeUnit(const unsigned char (&record)[kUnitRecordBytes], CUnit& unit) {
-  Decoder d{record};
-  UnitFields(d, unit);
+  DecodeFields(record, kUnitFields, unit);
   unit.name[sizeof unit.name - 1] = '\0';
 }
 
 void EncodeObject(const CMapObject& object, unsigned char (&record)[kObjectRecordBytes]) {
-  std::memset(record, 0, sizeof record);
-  Encoder e{record};
-  ObjectFields(e, object);
+  std::memset(record, 0, 4);
+  EncodeFields(object, kObjectFields, record);
 }
 
 void DecodeObject(const unsigned char (&record)[kObjectRecordBytes], CMapObject& object) {
-  Decoder d{record};
-  ObjectFields(d, object);
+  DecodeFields(record, kObjectFields, object);
   object.name[sizeof object.name - 1] = '\0';
 }
 

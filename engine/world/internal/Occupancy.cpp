@@ -26,9 +26,11 @@ void ClearCounts() {
   }
 }
 
+bool Living(const CUnit& u) { return u.health > 0.0f; }
+
 void Count(const CMap& map, int slot) {
   const CUnit* u = slot < Bounded(map.unitBound, CMap::kUnitSlots) ? map.units[slot] : nullptr;
-  if (!u || !(u->health > 0.0f)) return;
+  if (!u || !Living(*u)) return;
   const int x = Trunc(u->x), y = Trunc(u->y);
   if (x < 0 || y < 0 || x >= map.width || y >= map.height) return;  // never matches a clamped query
   const int cell = x + y * map.width;
@@ -84,6 +86,22 @@ int LivingUnitsOn(const CMap& map, int x, int y) {
   if (!Trusted(map)) return -1;
   if (g_state.dirty) Retake(map);
   return g_living[x + y * map.width];
+}
+
+bool LivingUnitOn(const CMap& map, int x, int y, const CUnit* except) {
+  for (int i = 0; i < Bounded(map.unitBound, CMap::kUnitSlots); ++i) {
+    const CUnit* u = map.units[i];
+    if (u && u != except && Living(*u) && Trunc(u->x) == x && Trunc(u->y) == y) return true;
+  }
+  return false;
+}
+
+bool TileOpen(const CMap& map, int x, int y, bool checkUnits) {
+  ClampToMap(map, x, y);
+  if (TileAt(map, x, y).walkable == 0) return false;
+  if (!checkUnits) return true;
+  const int living = LivingUnitsOn(map, x, y);
+  return living < 0 ? !LivingUnitOn(map, x, y) : living == 0;
 }
 
 void ForgetOccupancy(const CMap& map) {

@@ -7,6 +7,7 @@
 // query after them. Elsewhere, and in an update or search started from inside a
 // handler, queries look at the units themselves.
 #include "../CMap.h"
+#include "../CUnit.h"
 
 namespace Vorn2DEngine::internal {
 
@@ -33,6 +34,14 @@ void UnitChanged(const CMap& map, int slot);
 // Living units standing on the cell (x, y) of the map, or -1 when the count cannot be
 // trusted now and the caller must look at the units.
 int LivingUnitsOn(const CMap& map, int x, int y);
+
+// Whether a living unit other than `except` stands on the cell (x, y), looked at unit by
+// unit (below the unit bound).
+bool LivingUnitOn(const CMap& map, int x, int y, const CUnit* except = nullptr);
+
+// Whether the tile (x, y), moved onto the map, may be walked on: its walkable byte and,
+// with `checkUnits`, no living unit on it (from the count where it can be trusted).
+bool TileOpen(const CMap& map, int x, int y, bool checkUnits);
 
 // The map is being destroyed.
 void ForgetOccupancy(const CMap& map);

@@ -40,6 +40,7 @@ inline void ClampToMap(const CMap& map, int& x, int& y) {
 inline int Bounded(int bound, int slots) { return bound < 0 ? 0 : bound > slots ? slots : bound; }
 
 inline Tile& TileAt(CMap& map, int x, int y) { return map.tiles[x + y * map.width]; }
+inline const Tile& TileAt(const CMap& map, int x, int y) { return map.tiles[x + y * map.width]; }
 
 // Euclidean distance in tile units, in single precision.
 inline float Distance(float x1, float y1, float x2, float y2) {
@@ -76,8 +77,6 @@ void RunTicks(float& timer, float frameTime, Tick tick) {
     if (!tick()) return;
   }
 }
-
-inline int ClampToInt(long long v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int(v); }
 
 // Where a picture of width x height stands for a position (x, y) in tile units: centred
 // on the tile's diamond, its bottom edge `feet` pixels below the top of the tile's box,
