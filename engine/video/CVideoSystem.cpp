@@ -14,7 +14,7 @@
 
 #include "../core/internal/DeletionWatch.h"
 #include "../core/internal/SlotTable.h"
-#include "../core/internal/Strings.h"
+#include "../packs/internal/ResourcePath.h"
 #include "CVideoStream.h"
 
 namespace Vorn2DEngine {
@@ -50,11 +50,8 @@ bool CVideoSystem::LoadVideo(int slot, const char* fileName) {
   // From here on the slot stays occupied, whatever happens below.
   videos[slot] = stream;
   // The engine's own copy of the name, with "\" read as "/".
-  char path[internal::kNameLength + 1];
-  internal::CopyBounded(path, fileName);
-  for (char* c = path; *c; ++c) {
-    if (*c == '\\') *c = '/';
-  }
+  char path[260];
+  internal::DiskPath(fileName, path);
   return stream->Open(path);
 }
 

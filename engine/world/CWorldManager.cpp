@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "../core/internal/SlotTable.h"
-#include "../core/internal/Strings.h"
 #include "../packs/internal/ResourcePath.h"
 #include "CMap.h"
 #include "CMapObject.h"
@@ -99,10 +98,7 @@ bool CWorldManager::DeleteMap(int map) { return internal::ReleaseSlot(maps, map)
 bool CWorldManager::SaveMap(int map, const char* fileName) {
   if (!IsValidMap(map) || !fileName) return false;
   char path[260];
-  internal::CopyBounded(path, fileName);
-  for (char* p = path; *p; ++p) {
-    if (*p == '\\') *p = '/';
-  }
+  internal::DiskPath(fileName, path);
   return internal::WriteMapFile(*maps[map], path);
 }
 
