@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "../core/internal/LittleEndian.h"
+
 namespace Vorn2DEngine::platform::wire {
 namespace {
 
@@ -16,7 +18,7 @@ struct Reader {
     at += n;
   }
   uint32_t U32() {
-    const uint32_t v = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+    const uint32_t v = internal::Load32(at);
     at += 4;
     return v;
   }
@@ -37,7 +39,8 @@ struct Writer {
   }
   void U8(uint8_t v) { *at++ = v; }
   void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) *at++ = uint8_t(v >> (8 * i));
+    internal::Store32(at, v);
+    at += 4;
   }
   void Id(const Guid& g) { Bytes(g.bytes, sizeof g.bytes); }
   size_t Size() const { return size_t(at - start); }

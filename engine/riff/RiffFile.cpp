@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "../core/internal/LittleEndian.h"
 #include "../platform/Faults.h"
 #include "../platform/RegularFile.h"
 
@@ -69,8 +70,7 @@ size_t RiffFile::Read(void* buffer, size_t bytes) {
 bool RiffFile::ReadUint32(uint32_t* value) {
   uint8_t b[4];
   if (Read(b, 4) != 4) return false;
-  *value = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 | static_cast<uint32_t>(b[2]) << 16 |
-           static_cast<uint32_t>(b[3]) << 24;
+  *value = internal::Load32(b);
   return true;
 }
 

@@ -9,15 +9,9 @@
 #include <tuple>
 #include <type_traits>
 
+#include "LittleEndian.h"
+
 namespace Vorn2DEngine::internal {
-
-inline uint32_t Load32(const unsigned char* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void Store32(unsigned char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 // One field of a record: the member of `C` and the byte offset it is stored at; it takes
 // as many bytes in the record as in memory.

@@ -10,6 +10,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "../../core/internal/LittleEndian.h"
+
 namespace Vorn2DEngine::internal::packs {
 namespace {
 
@@ -18,11 +20,6 @@ constexpr std::size_t kMaxKeptMembers = 1 << 16;  // a pack with more is walked 
 constexpr time_t kSettledSeconds = 2;
 
 std::atomic<int> g_clockAhead{0};
-
-std::uint32_t U32At(const unsigned char* b) {
-  return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
-}
 
 // What a look-up knows of the file before it reads anything.
 struct FileState {
@@ -93,12 +90,12 @@ class MemberIndex::Scanner {
     for (off_t position = 0;;) {
       const unsigned char* field = Bytes(position, 4);
       if (!field) return Ended(position, 4, fileSize);
-      const std::uint32_t n = U32At(field);
+      const std::uint32_t n = Load32(field);
       if (n == 0 || n > kMaxNameLength) return WalkEnd::kEndOfPack;
       // The name and the data size behind it, in one piece.
       const unsigned char* header = Bytes(position + 4, n + 4);
       if (!header) return Ended(position + 4, n + 4, fileSize);
-      const std::uint32_t d = U32At(header + n);
+      const std::uint32_t d = Load32(header + n);
       position += 8 + static_cast<off_t>(n);
       if (static_cast<off_t>(d) > fileSize - position) return WalkEnd::kEndOfPack;
       if (visit(reinterpret_cast<const char*>(header), n, MemberPlace{position, d})) return WalkEnd::kStopped;

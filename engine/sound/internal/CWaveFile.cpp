@@ -2,17 +2,14 @@
 
 #include <new>
 
+#include "../../core/internal/LittleEndian.h"
+
 namespace Vorn2DEngine {
 
 using platform::RiffFile;
 
-namespace {
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-}  // namespace
+using internal::Load16;
+using internal::Load32;
 
 CWaveFile::CWaveFile() : format(nullptr), file(nullptr), dataSize(0) {}
 
@@ -77,12 +74,12 @@ int32_t CWaveFile::ReadHeader() {
 
   WaveFormat* record = new (std::nothrow) WaveFormat();
   if (!record) return kFail;
-  record->formatTag = U16(b);
-  record->channels = U16(b + 2);
-  record->samplesPerSecond = U32(b + 4);
-  record->avgBytesPerSecond = U32(b + 8);
-  record->blockAlign = U16(b + 12);
-  record->bitsPerSample = U16(b + 14);
+  record->formatTag = Load16(b);
+  record->channels = Load16(b + 2);
+  record->samplesPerSecond = Load32(b + 4);
+  record->avgBytesPerSecond = Load32(b + 8);
+  record->blockAlign = Load16(b + 12);
+  record->bitsPerSample = Load16(b + 14);
   if (record->formatTag != WaveFormat::kPcm) {
     // Other formats carry a count of extra bytes and the bytes, inside the chunk.
     uint8_t c[2];
@@ -90,7 +87,7 @@ int32_t CWaveFile::ReadHeader() {
       delete record;
       return kFail;
     }
-    record->extraSize = U16(c);
+    record->extraSize = Load16(c);
     if (fmt.size - 18 < record->extraSize) {
       delete record;
       return kFail;

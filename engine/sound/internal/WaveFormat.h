@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "../../core/internal/LittleEndian.h"
 #include "../../platform/AudioDevice.h"
 
 namespace Vorn2DEngine {
@@ -31,7 +32,7 @@ struct WaveFormat {
     static const uint8_t kPcmGuid[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                          0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     if (formatTag != kExtensible || extra.size() < 22) return false;
-    const unsigned validBits = extra[0] | extra[1] << 8;
+    const unsigned validBits = internal::Load16(extra.data());
     for (int i = 0; i < 16; ++i) {
       if (extra[6 + i] != kPcmGuid[i]) return false;
     }
