@@ -126,7 +126,7 @@ bool CGUIManager::LoadWindows(const char* fileName) { return internal::window_fi
 bool CGUIManager::SaveWindows(const char* fileName) { return internal::window_file::Save(this, fileName); }
 
 bool CGUIManager::CreateWindow(int slot, int kind) {
-  if (slot < 0 || slot >= kWindowSlots || windows[slot]) return false;
+  if (!internal::Vacant(windows, slot)) return false;
   CGUIWindow* w = new (std::nothrow) CGUIWindow();
   if (!w) return false;
   w->index = slot;

@@ -24,7 +24,7 @@ bool CNetworkManager::Deinit() {
 bool CNetworkManager::Init() { return true; }
 
 bool CNetworkManager::CreateSession(int slot) {
-  if (slot < 0 || slot >= kSessionSlots || sessions[slot]) return false;
+  if (!internal::Vacant(sessions, slot)) return false;
   CNetworkSession* session = nullptr;
   try {
     session = new CNetworkSession();

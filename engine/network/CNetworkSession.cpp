@@ -17,6 +17,7 @@
 
 #include "../core/CRoot.h"
 #include "../core/internal/RootAccess.h"
+#include "../core/internal/SlotTable.h"
 #include "../core/internal/Strings.h"
 #include "../platform/Peer.h"
 #include "CNetworkManager.h"
@@ -186,7 +187,7 @@ bool CNetworkSession::Host(unsigned int port, const char* name) {
 
 bool CNetworkSession::Connect(int hostIndex) {
   ReleaseAddress(deviceAddress);
-  if (hostIndex < 0 || hostIndex >= kMaxHosts || !hosts[hostIndex]) return false;
+  if (!internal::Occupied(hosts, hostIndex)) return false;
   if (!NewTcpIpAddress(deviceAddress, nullptr, kSetSpLine)) return false;
   const HostRecord& record = *hosts[hostIndex];
   platform::SessionDescription description;

@@ -33,7 +33,7 @@ constexpr size_t kNameChars = 260;
 // is never changed; a pack's copy comes before the file on disk.
 template <typename T, int N, typename Load>
 bool LoadIntoSlot(const platform::AudioDevice* device, T* (&table)[N], int slot, const char* file, Load load) {
-  if (!device || slot < 0 || slot >= N || table[slot]) return false;
+  if (!device || !internal::Vacant(table, slot)) return false;
   char path[kNameChars];
   internal::ResourcePath(file, path);
   T* entry = new (std::nothrow) T();

@@ -44,7 +44,7 @@ bool CVideoSystem::GetVideoCount(int* count) {
 }
 
 bool CVideoSystem::LoadVideo(int slot, const char* fileName) {
-  if (slot < 0 || slot >= kVideoSlots || videos[slot]) return false;
+  if (!internal::Vacant(videos, slot)) return false;
   CVideoStream* stream = new (std::nothrow) CVideoStream();
   if (!stream) return false;
   // From here on the slot stays occupied, whatever happens below.

@@ -84,7 +84,7 @@ bool CWorldManager::CreateMap(int map, int width, int height) {
 }
 
 bool CWorldManager::LoadMap(int map, const char* fileName) {
-  if (map < 0 || map >= kMapSlots || maps[map]) return false;
+  if (!internal::Vacant(maps, map)) return false;
   char path[260];
   internal::ResourcePath(fileName, path);
   std::unique_ptr<CMap> loaded = internal::ReadMapFile(path, map);
