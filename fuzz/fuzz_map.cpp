@@ -3,9 +3,9 @@
 // sent about and queried without fault.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "FuzzInput.h"
 #include "core/CRoot.h"
 #include "world/CMap.h"
 #include "world/CMapObject.h"
@@ -14,11 +14,9 @@
 
 using namespace Vorn2DEngine;
 
-namespace {
+using vorn_fuzz::Check;
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+namespace {
 
 std::string Contents(const char* name) {
   std::string bytes;
@@ -43,10 +41,7 @@ CRoot* Root() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FILE* f = std::fopen("fuzz.map", "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!vorn_fuzz::WriteInput("fuzz.map", data, size)) return 0;
 
   CWorldManager* world = Root()->worldManager;
   Root()->frameTime = 0.03f;

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "peerwire/Datagrams.h"
 
 using namespace Vorn2DEngine::platform;
+using vorn_fuzz::Check;
 
 namespace {
 
@@ -14,15 +16,15 @@ void CheckQuery(const uint8_t* data, size_t size) {
   wire::SearchQuery query;
   if (!wire::ReadQuery(data, size, &query)) return;
   uint8_t out[wire::kQueryBytes];
-  if (wire::WriteQuery(query, out) != size || std::memcmp(out, data, size) != 0) __builtin_trap();
+  Check(wire::WriteQuery(query, out) == size && std::memcmp(out, data, size) == 0);
 }
 
 void CheckAnswer(const uint8_t* data, size_t size) {
   wire::SearchAnswer answer;
   if (!wire::ReadAnswer(data, size, &answer)) return;
-  if (std::strlen(answer.description.name) > size_t(kMaxSessionNameChars)) __builtin_trap();
+  Check(std::strlen(answer.description.name) <= size_t(kMaxSessionNameChars));
   uint8_t out[wire::kAnswerMaxBytes];
-  if (wire::WriteAnswer(answer, out) != size || std::memcmp(out, data, size) != 0) __builtin_trap();
+  Check(wire::WriteAnswer(answer, out) == size && std::memcmp(out, data, size) == 0);
 }
 
 void CheckPacket(const uint8_t* data, size_t size) {
@@ -33,19 +35,17 @@ void CheckPacket(const uint8_t* data, size_t size) {
   uint8_t accept[wire::kAcceptBytes];
   switch (packet.kind) {
     case wire::PacketKind::kJoin:
-      if (wire::WriteJoin(packet.application, packet.instance, join) != size || std::memcmp(join, data, size) != 0)
-        __builtin_trap();
+      Check(wire::WriteJoin(packet.application, packet.instance, join) == size && std::memcmp(join, data, size) == 0);
       break;
     case wire::PacketKind::kAccept:
-      if (wire::WriteAccept(packet.peer, accept) != size || std::memcmp(accept, data, size) != 0) __builtin_trap();
+      Check(wire::WriteAccept(packet.peer, accept) == size && std::memcmp(accept, data, size) == 0);
       break;
     case wire::PacketKind::kMessage:
     case wire::PacketKind::kRelay: {
       const size_t headerSize = packet.kind == wire::PacketKind::kMessage ? wire::WriteMessageHeader(header)
                                                                           : wire::WriteRelayHeader(packet.peer, header);
-      if (packet.payload != data + headerSize || headerSize + packet.payloadSize != size ||
-          packet.payloadSize > Peer::kMaxMessageBytes || std::memcmp(header, data, headerSize) != 0)
-        __builtin_trap();
+      Check(packet.payload == data + headerSize && headerSize + packet.payloadSize == size &&
+            packet.payloadSize <= Peer::kMaxMessageBytes && std::memcmp(header, data, headerSize) == 0);
       break;
     }
   }
@@ -54,9 +54,8 @@ void CheckPacket(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (wire::IsSearchDatagram(data, size) != (size >= 4 && data[0] == 'V' && data[1] == '2' && data[2] == 'D' &&
-                                              (data[3] == 'Q' || data[3] == 'A')))
-    __builtin_trap();
+  Check(wire::IsSearchDatagram(data, size) ==
+        (size >= 4 && data[0] == 'V' && data[1] == '2' && data[2] == 'D' && (data[3] == 'Q' || data[3] == 'A')));
   CheckQuery(data, size);
   CheckAnswer(data, size);
   CheckPacket(data, size);

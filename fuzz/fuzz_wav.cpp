@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "FuzzAudioDevice.h"
+#include "FuzzInput.h"
 #include "platform/AudioDevice.h"
 #include "platform/SoundBuffer.h"
 #include "sound/internal/CWaveFile.h"
 
 using namespace Vorn2DEngine;
+using vorn_fuzz::Check;
 using vorn_fuzz::Device;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,25 +21,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (wave.OpenMemory(data, static_cast<uint32_t>(size)) < 0) return 0;
   const WaveFormat* f = wave.GetFormat();
   const uint32_t dataSize = wave.GetDataSize();
-  if (!f || dataSize > size) __builtin_trap();  // the data must lie inside the file
+  Check(f && dataSize <= size);  // the data must lie inside the file
 
   std::vector<unsigned char> bytes(dataSize);
   uint32_t got = 0, total = 0;
   // Reads in pieces of changing sizes until the data is used up.
   for (uint32_t piece = 1; total < dataSize; piece = piece * 3 + 1) {
-    if (wave.Read(bytes.data() + total, piece, &got) < 0 || got == 0) __builtin_trap();
+    Check(wave.Read(bytes.data() + total, piece, &got) >= 0 && got != 0);
     total += got;
   }
   unsigned char rest[16];
-  if (wave.Read(rest, sizeof rest, &got) < 0 || got != 0) __builtin_trap();
-  if (wave.Rewind() < 0) __builtin_trap();
+  Check(wave.Read(rest, sizeof rest, &got) >= 0 && got == 0);
+  Check(wave.Rewind() >= 0);
 
   std::unique_ptr<platform::SoundBuffer> buffer(Device()->CreateBuffer(f->ToSampleFormat(), dataSize));
   if (!buffer) return 0;
   platform::SoundBuffer::Region first, second;
-  if (!buffer->Lock(0, dataSize, &first, &second, true)) __builtin_trap();
+  Check(buffer->Lock(0, dataSize, &first, &second, true));
   std::memcpy(first.data, bytes.data(), first.bytes);
-  if (!buffer->Unlock(first, second) || !buffer->Play(size % 2 == 0)) __builtin_trap();
+  Check(buffer->Unlock(first, second) && buffer->Play(size % 2 == 0));
   int16_t out[2 * 300];
   Device()->Render(out, 300);
   return 0;

@@ -2,20 +2,16 @@
 // terminated text, saving what was loaded and loading it again gives the same windows,
 // and the loaded windows take events and drawing without a crash.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "FuzzInput.h"
 #include "gui/CGUIManager.h"
 #include "gui/CGUIWindow.h"
 
 using namespace Vorn2DEngine;
+using vorn_fuzz::Check;
 
 namespace {
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 bool SameWindow(const CGUIWindow& a, const CGUIWindow& b) {
   return a.index == b.index && a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height &&
@@ -28,10 +24,7 @@ bool SameWindow(const CGUIWindow& a, const CGUIWindow& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  FILE* f = std::fopen("fuzz.win", "wb");
-  if (!f) return 0;
-  if (size) std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!vorn_fuzz::WriteInput("fuzz.win", data, size)) return 0;
 
   CGUIManager loaded;
   Check(loaded.LoadWindows("fuzz.win"));
