@@ -15,6 +15,7 @@
 #include "mixer/MixKernels.h"
 #include "platform/AudioDevice.h"
 #include "platform/SoundBuffer.h"
+#include "support/SimdPathName.h"
 
 using namespace Vorn2DEngine::platform;
 using mixing::Path;
@@ -145,11 +146,5 @@ TEST_P(MixKernels, WholeMixesGiveThePlainLoopsOutput) {
   }
 }
 
-namespace {
-std::string PathName(const ::testing::TestParamInfo<Path>& info) {
-  static const char* const kNames[] = {"Plain", "Sse2", "Avx2", "Avx512"};
-  return kNames[static_cast<int>(info.param)];
-}
-}  // namespace
-
-INSTANTIATE_TEST_SUITE_P(EveryPath, MixKernels, ::testing::Values(Path::Sse2, Path::Avx2, Path::Avx512), PathName);
+INSTANTIATE_TEST_SUITE_P(EveryPath, MixKernels, ::testing::Values(Path::Sse2, Path::Avx2, Path::Avx512),
+                         [](const auto& info) { return vorn_test::TestNameOf(info.param); });
