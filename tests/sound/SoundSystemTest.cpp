@@ -214,7 +214,10 @@ TEST_P(ShutDownFromAnUpdateEvent, ReachesNothingDeleted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Events, ShutDownFromAnUpdateEvent,
-                         ::testing::Values(Vorn2DEngine::SoundFinished, Vorn2DEngine::MusicStarted));
+                         ::testing::Values(Vorn2DEngine::SoundFinished, Vorn2DEngine::MusicStarted),
+                         [](const auto& info) {
+                           return info.param == Vorn2DEngine::SoundFinished ? "SoundFinished" : "MusicStarted";
+                         });
 
 TEST_F(SoundEffects, LoopingSoundKeepsPlayingWithoutFinishing) {
   ASSERT_TRUE(sound->LoadSound(1, Name("short.wav")));
@@ -316,7 +319,8 @@ TEST_P(FailedInit, LogsAndRefusesEverything) {
 INSTANTIATE_TEST_SUITE_P(Steps, FailedInit,
                          ::testing::Values(std::make_pair("AudioDevice.Create", "Failed to create DirectSound object"),
                                            std::make_pair("AudioDevice.Open",
-                                                          "Failed to set DirectSound cooperative level")));
+                                                          "Failed to set DirectSound cooperative level")),
+                         [](const auto& info) { return vorn_test::TestNameOf(info.param.first); });
 
 TEST_F(SoundEffects, AFailedReleaseIsLogged) {
   ArmFault("AudioDevice.Release");

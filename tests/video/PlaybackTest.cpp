@@ -108,7 +108,8 @@ TEST_P(Formats, ExactPixelsWithTheColourKeyStretched) {
 
 // In 16 bits the key is the raw value 0x00FF, which a picture gives only by chance:
 // magenta is an ordinary colour there, as for every other surface.
-INSTANTIATE_TEST_SUITE_P(Depths, Formats, ::testing::Values(32, 16));
+INSTANTIATE_TEST_SUITE_P(Depths, Formats, ::testing::Values(32, 16),
+                         [](const auto& info) { return std::to_string(info.param) + "bit"; });
 
 TEST_F(VideoTest, DrawnIntoARenderSurfaceAtItsViewOffset) {
   VideoSpec s;
@@ -213,7 +214,8 @@ TEST_P(EndOfFile, StopsOnceAfterTheLastFrame) {
   EXPECT_EQ(FrameShown(7, 8), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(GameRates, EndOfFile, ::testing::Values(60, 1000));
+INSTANTIATE_TEST_SUITE_P(GameRates, EndOfFile, ::testing::Values(60, 1000),
+                         [](const auto& info) { return std::to_string(info.param) + "Fps"; });
 
 TEST_F(VideoTest, TwoVideosStopEachAtItsOwnEnd) {
   VideoSpec shortClip, longClip;
@@ -314,7 +316,8 @@ TEST_P(ShutDownFromItsEvent, ReachesNothingDeleted) {
   EXPECT_EQ(RecordedEvents().back(), (Event{on, 0, 0}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, ShutDownFromItsEvent, ::testing::Values(VideoStarted, VideoStopped));
+INSTANTIATE_TEST_SUITE_P(Events, ShutDownFromItsEvent, ::testing::Values(VideoStarted, VideoStopped),
+                         [](const auto& info) { return info.param == VideoStarted ? "VideoStarted" : "VideoStopped"; });
 
 // A game that stops updating for a while (a level loading in one long frame) finds its
 // video further on when it comes back, still playing: only a decoder that stops giving
