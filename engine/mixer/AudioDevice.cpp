@@ -237,6 +237,12 @@ const uint8_t* SoundBuffer::Samples16() const {
 
 namespace {
 
+// After mixing a block, a voice asks for the memory of the next two blocks of the same
+// length: the data then has two whole blocks of every other voice's mixing to arrive
+// (one block was too little with dozens of voices: 64 voices mixed about one and a half
+// times as fast with two), and the half asked for again is already on its way.
+constexpr size_t kPrefetchBlocks = 2;
+
 // Adds one output frame interpolated between source frames p and q at weight w / 2^14.
 template <int Channels>
 inline void AddInterpolatedFrame(int32_t* m, const uint8_t* p, const uint8_t* q, int32_t w) {
@@ -277,9 +283,9 @@ bool SoundBuffer::MixSameRate(int32_t* mix, size_t frames) {
     if (!WrapAtEnd(&frame)) return false;
   }
   frame_ = frame;
-  // The next block of the same length, up to the end of the memory.
+  // The next blocks of the same length, up to the end of the memory.
   mixing::Prefetch(data + static_cast<size_t>(frame) * Channels * 2,
-                   std::min<size_t>(frames, frames_ - frame) * Channels * 2);
+                   std::min<size_t>(kPrefetchBlocks * frames, frames_ - frame) * Channels * 2);
   return true;
 }
 
@@ -335,8 +341,8 @@ bool SoundBuffer::MixResampled(int32_t* mix, size_t frames, unsigned outputRate)
   }
   frame_ = frame;
   fraction_ = fraction;
-  // The source frames of the next block of the same length, up to the end of the memory.
-  const size_t next = std::min<size_t>(frames * (whole_ + 1) + 1, total - frame);
+  // The source frames of the next blocks of the same length, up to the end of the memory.
+  const size_t next = std::min<size_t>(kPrefetchBlocks * frames * (whole_ + 1) + 1, total - frame);
   mixing::Prefetch(data + static_cast<size_t>(frame) * kFrameBytes, next * kFrameBytes);
   return true;
 }
