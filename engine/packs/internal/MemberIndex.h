@@ -6,11 +6,11 @@
 // - Each look-up takes the file's identity and state (device, inode, size, change and
 //   modification times) from the open descriptor. Every change of a file's content sets
 //   its change time to the file system's clock, and no program can set a change time.
-// - A pack whose last change lies at least two seconds before the clock was read (ahead
-//   of the state) cannot change again without a later change time, even on file systems
-//   that stamp whole seconds or two: its headers are walked once, completely, and kept.
-//   Later look-ups answer from them while the state is the same, and read only the
-//   member's data.
+// - The clock is read before the state. A pack whose last change lies more than two
+//   seconds before that reading cannot change again without a later change time, even
+//   on file systems that stamp whole seconds or two: its headers are walked once,
+//   completely, and kept. Later look-ups answer from them while the state is the same,
+//   and read only the member's data.
 // - A pack changed more recently is walked from its start at each look-up, up to the
 //   wanted member, as if nothing were kept.
 //
