@@ -102,7 +102,7 @@ void Music(documented::Game& g, CSoundSystem* ss) {
 }
 
 void Videos(documented::Game& g, CVideoSystem* vs, CGraphicSystem* gs) {
-  if (!g.Expect(vorn_test::WriteVideo("clip.mkv", vorn_test::VideoSpec{}), "writing clip.mkv")) return;
+  if (!g.Expect(vorn_test::WriteVideo("clip.mkv", vorn_test::VideoClip{}), "writing clip.mkv")) return;
   g.Expect(vs->Init() && vs->Deinit(), "CVideoSystem::Init/Deinit");
   g.Expect(vs->LoadVideo(511, "clip.mkv"), "CVideoSystem::LoadVideo(511)");
   int count = -1;

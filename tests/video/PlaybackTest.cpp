@@ -23,8 +23,8 @@ struct FileKind {
   AudioCodec audio;
 };
 
-VideoSpec SpecOf(const FileKind& kind) {
-  VideoSpec s;
+VideoClip ClipOf(const FileKind& kind) {
+  VideoClip s;
   s.container = kind.container;
   s.video = kind.video;
   s.audio = kind.audio;
@@ -43,7 +43,7 @@ class FramesInOrder : public VideoTest, public ::testing::WithParamInterface<For
 // Each frame appears while its time lasts, in order, at the frame size of the file.
 TEST_P(FramesInOrder, AtTheirTimes) {
   const Format& f = GetParam();
-  VideoSpec s = SpecOf(f.file);
+  VideoClip s = ClipOf(f.file);
   s.width = 80;
   s.height = 60;
   s.frames = 8;
@@ -77,7 +77,7 @@ class Formats : public VideoTest, public ::testing::WithParamInterface<int> {
 };
 
 TEST_P(Formats, ExactPixelsWithTheColourKeyStretched) {
-  VideoSpec s;
+  VideoClip s;
   s.container = "matroska";
   s.video = VideoCodec::Ffv1;
   s.audio = AudioCodec::None;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, Formats, ::testing::Values(32, 16),
                          [](const auto& info) { return std::to_string(info.param) + "bit"; });
 
 TEST_F(VideoTest, DrawnIntoARenderSurfaceAtItsViewOffset) {
-  VideoSpec s;
+  VideoClip s;
   s.video = VideoCodec::Ffv1;
   s.audio = AudioCodec::None;
   s.width = 8;
@@ -131,7 +131,7 @@ TEST_F(VideoTest, DrawnIntoARenderSurfaceAtItsViewOffset) {
 }
 
 TEST_F(VideoTest, ALostSurfaceTakesTheNextFrame) {
-  ASSERT_TRUE(videos->LoadVideo(0, Write("clip.mkv", VideoSpec{}).c_str()));
+  ASSERT_TRUE(videos->LoadVideo(0, Write("clip.mkv", VideoClip{}).c_str()));
   videos->PlayVideo(0);
   Step(20);
   gs->directDraw->LoseSurfaces();
@@ -150,7 +150,7 @@ TEST_F(VideoTest, PlaysInRealTimeThroughTheFrameLoop) {
   ASSERT_TRUE(root->Init("video.log", 320, 240, 32));
   videos = root->GetVideoSystem();
   gs = root->GetGraphicSystem();
-  VideoSpec s;
+  VideoClip s;
   s.frames = 10;  // 400 ms
   ASSERT_TRUE(videos->LoadVideo(0, Write("clip.mkv", s).c_str()));
   static std::vector<Event>* events;
@@ -194,7 +194,7 @@ TEST_F(VideoTest, PlaysInRealTimeThroughTheFrameLoop) {
 class EndOfFile : public VideoTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EndOfFile, StopsOnceAfterTheLastFrame) {
-  VideoSpec s;
+  VideoClip s;
   s.frames = 8;  // 320 ms
   ASSERT_TRUE(videos->LoadVideo(7, Write("clip.mkv", s).c_str()));
   ASSERT_TRUE(videos->PlayVideo(7));
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(GameRates, EndOfFile, ::testing::Values(60, 1000),
                          [](const auto& info) { return std::to_string(info.param) + "Fps"; });
 
 TEST_F(VideoTest, TwoVideosStopEachAtItsOwnEnd) {
-  VideoSpec shortClip, longClip;
+  VideoClip shortClip, longClip;
   shortClip.frames = 5;   // 200 ms
   longClip.frames = 20;   // 800 ms
   longClip.container = "avi";
@@ -240,7 +240,7 @@ TEST_F(VideoTest, TwoVideosStopEachAtItsOwnEnd) {
 }
 
 TEST_F(VideoTest, AStalledDecoderStopsTheVideo) {
-  VideoSpec s;
+  VideoClip s;
   s.frames = 100;
   ASSERT_TRUE(videos->LoadVideo(0, Write("clip.mkv", s).c_str()));
   // A few frames come, then the decoder stalls for good.
@@ -269,7 +269,7 @@ TEST_F(VideoTest, AStalledDecoderStopsTheVideo) {
 // A game that plays a stalled video again from its VideoStopped handler (once the
 // decoder is back) finds it playing: the stall stopped the stream before it said so.
 TEST_F(VideoTest, PlayedAgainFromItsStallEvent) {
-  VideoSpec s;
+  VideoClip s;
   s.frames = 100;
   ASSERT_TRUE(videos->LoadVideo(3, Write("clip.mkv", s).c_str()));
   platform::ArmFault("MediaStream.Decode");
@@ -299,7 +299,7 @@ TEST_F(VideoTest, PlayedAgainFromItsStallEvent) {
 class ShutDownFromItsEvent : public VideoTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShutDownFromItsEvent, ReachesNothingDeleted) {
-  VideoSpec s;
+  VideoClip s;
   s.frames = 4;
   ASSERT_TRUE(videos->LoadVideo(0, Write("a.mkv", s).c_str()));
   ASSERT_TRUE(videos->LoadVideo(1, Write("b.mkv", s).c_str()));
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Events, ShutDownFromItsEvent, ::testing::Values(VideoSt
 // frames counts as stalled. Meanwhile the worker decoded nothing (it had filled its
 // queue), so the long frame finds only frames already late.
 TEST_F(VideoTest, ALongGameFrameIsNoStall) {
-  VideoSpec s;
+  VideoClip s;
   s.frames = 200;  // 8 s
   ASSERT_TRUE(videos->LoadVideo(0, Write("long.mkv", s).c_str()));
   ASSERT_TRUE(videos->PlayVideo(0));
@@ -343,7 +343,7 @@ TEST_F(VideoTest, ALongGameFrameIsNoStall) {
 // A file whose sound goes on after its last picture plays its sound to the end, the last
 // picture staying; then it stops once.
 TEST_F(VideoTest, SoundLongerThanThePicturesPlaysToItsEnd) {
-  VideoSpec s;
+  VideoClip s;
   s.frames = 10;        // 400 ms of pictures
   s.soundFrames = 100;  // 4 s of sound
   ASSERT_TRUE(videos->LoadVideo(0, Write("talk.mkv", s).c_str()));
@@ -380,7 +380,7 @@ class SoundInStep : public VideoTest, public ::testing::WithParamInterface<SyncC
 // sound card's clock runs 5 % apart from the tick.
 TEST_P(SoundInStep, TheToneStartsWithItsFrame) {
   const SyncCase& c = GetParam();
-  VideoSpec s = SpecOf(c.file);
+  VideoClip s = ClipOf(c.file);
   s.fps = 25;
   s.frames = 60;  // 2.4 s
   s.toneFrom = 40;  // at 1.6 s
@@ -422,7 +422,7 @@ long PeakMegabytes() {
 // 1,024 samples lasting 17 minutes) plays its pictures without the engine taking
 // gigabytes for the sound it would make at the device's rate.
 TEST_F(VideoTest, SoundAtARateOfOneHertzTakesNoGigabytes) {
-  VideoSpec s;
+  VideoClip s;
   s.audio = AudioCodec::Pcm16;
   s.sampleRate = 1;
   s.fps = 1;
@@ -440,7 +440,7 @@ TEST_F(VideoTest, SoundAtARateOfOneHertzTakesNoGigabytes) {
 }
 
 TEST_F(VideoTest, APausedVideoIsSilentAndKeepsItsFrame) {
-  VideoSpec s;
+  VideoClip s;
   s.frames = 50;
   s.toneFrom = 0;
   ASSERT_TRUE(videos->LoadVideo(0, Write("tone.mkv", s).c_str()));

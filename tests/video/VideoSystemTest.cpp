@@ -14,8 +14,8 @@ namespace {
 
 using namespace Vorn2DEngine;
 
-VideoSpec Clip(int frames = 8) {
-  VideoSpec s;
+VideoClip Clip(int frames = 8) {
+  VideoClip s;
   s.frames = frames;
   return s;
 }
@@ -49,7 +49,7 @@ TEST_F(VideoTest, AMissingFileLeavesTheSlotOccupied) {
   EXPECT_TRUE(TakeEvents().empty());
   EXPECT_FALSE(videos->LoadVideo(4, (dir / "none.mkv").c_str()));
   // A FIFO is not waited on, however good the video it would give.
-  vorn_test::FifoFile fifo(dir / "fifo.mkv", vorn_test::ReadFile(Write("good.mkv", VideoSpec{})));
+  vorn_test::FifoFile fifo(dir / "fifo.mkv", vorn_test::ReadFile(Write("good.mkv", VideoClip{})));
   EXPECT_FALSE(videos->LoadVideo(5, (dir / "fifo.mkv").c_str()));
 }
 
@@ -111,7 +111,7 @@ TEST_F(VideoTest, EachLoadingStepCanFail) {
 }
 
 TEST_F(VideoTest, AFileWithoutPicturesFailsAtTheFormat) {
-  VideoSpec s = Clip();
+  VideoClip s = Clip();
   s.video = VideoCodec::None;
   s.container = "wav";
   s.audio = AudioCodec::Pcm16;
@@ -122,7 +122,7 @@ TEST_F(VideoTest, AFileWithoutPicturesFailsAtTheFormat) {
 
 TEST_F(VideoTest, DamagedFilesAreRefusedOrPlayWhatTheyHold) {
   const std::string good = ReadFile(Write("clip.avi", [] {
-    VideoSpec s = Clip();
+    VideoClip s = Clip();
     s.container = "avi";
     s.video = VideoCodec::Mjpeg;
     s.audio = AudioCodec::Pcm16;
@@ -237,7 +237,7 @@ TEST_F(VideoTest, NoThreadOutlivesTheVideoSystem) {
 // A video's name is a file's name: a name that looks like one of FFmpeg's protocols opens
 // the file of that name, never the protocol.
 TEST_F(VideoTest, NamesAreFilesNeverProtocols) {
-  VideoSpec s;
+  VideoClip s;
   s.frames = 5;
   ASSERT_TRUE(vorn_test::WriteVideo("part1.mkv", s));
   ASSERT_TRUE(vorn_test::WriteVideo("part2.mkv", s));

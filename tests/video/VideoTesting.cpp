@@ -30,9 +30,9 @@ void VideoTest::TearDown() {
   platform::Clock::UseRealTicks();
 }
 
-std::string VideoTest::Write(const std::string& name, const VideoSpec& spec) {
+std::string VideoTest::Write(const std::string& name, const VideoClip& clip) {
   const std::string path = dir / name;
-  EXPECT_TRUE(WriteVideo(path, spec)) << name;
+  EXPECT_TRUE(WriteVideo(path, clip)) << name;
   return path;
 }
 

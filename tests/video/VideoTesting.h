@@ -31,7 +31,7 @@ class VideoTest : public ::testing::Test {
 
   void Start(int bitsPerPixel);
   // Writes the video into the scratch directory; returns its path.
-  std::string Write(const std::string& name, const VideoSpec& spec);
+  std::string Write(const std::string& name, const VideoClip& clip);
   // One frame of the game `ms` milliseconds after the previous one: the clock moves on,
   // the sound device plays that long (`soundScale` times as long, for a sound card
   // whose clock runs apart) and the videos update.
