@@ -17,7 +17,6 @@ namespace {
 
 constexpr std::uint32_t kMaxNameLength = 260;  // counting the terminating zero
 constexpr std::size_t kMaxKeptMembers = 1 << 16;  // a pack with more is walked at each look-up
-constexpr time_t kSettledSeconds = 2;
 
 std::atomic<int> g_clockAhead{0};
 

@@ -30,6 +30,10 @@ namespace Vorn2DEngine::internal::packs {
 // their bytes.
 inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// How long, in whole seconds, a pack's last change must lie behind for its headers to
+// be kept.
+constexpr int kSettledSeconds = 2;
+
 struct MemberPlace {
   off_t dataOffset;
   std::uint32_t dataSize;
