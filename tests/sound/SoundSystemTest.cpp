@@ -109,6 +109,22 @@ TEST_F(SoundEffects, RealWorldWavFilesPlay) {
   }
 }
 
+// Half a second at 22,050 Hz after an odd "LIST" chunk written without its pad byte: the
+// data's size (0x5622) has a printable low byte and its samples start with silence.
+TEST_F(SoundEffects, AWavWhoseOddChunkLacksItsPadLoadsWhateverItsDataLooksLike) {
+  vorn_test::WavLayout layout;
+  layout.padOddChunks = false;
+  layout.before = {{"LIST", "INFOINAM" + vorn_test::Le32(5) + "abcde"}};
+  std::vector<int16_t> samples(11025, 2500);
+  std::fill(samples.begin(), samples.begin() + 1000, 0);
+  ASSERT_TRUE(vorn_test::WriteFile("unpadded.wav", vorn_test::WavFile(layout, vorn_test::Pcm16(samples))));
+  ASSERT_TRUE(sound->LoadSound(2, Name("unpadded.wav")));
+  ASSERT_TRUE(sound->PlaySound(2, false));
+  const std::vector<int16_t> heard = Render(3000);
+  EXPECT_EQ(heard[0], 0);
+  EXPECT_EQ(heard[2 * 2500], 2500);  // source frame 1250
+}
+
 TEST_F(SoundEffects, FailedLoadsLeaveTheSlotEmpty) {
   vorn_test::WavLayout adpcm;
   adpcm.formatTag = 2;

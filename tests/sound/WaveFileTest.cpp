@@ -88,6 +88,32 @@ TEST(WaveFile, OpensTheFormatsItReads) {
   }
 }
 
+// An odd chunk written without its pad byte, before a "data" chunk whose size has a
+// printable low byte and whose samples start with silence: one byte on, "ata" and that
+// byte look like an identifier and the next bytes like a size that fits. The reading
+// whose chunks run to the end of the file is taken; with the pad byte the file reads as
+// it always did.
+TEST(WaveFile, AMissingPadByteIsFoundWhateverSizeTheDataHas) {
+  WavLayout layout = Layout(1, 1, 22050, 16);
+  layout.before = {{"LIST", "INFOINAM" + vorn_test::Le32(5) + "abcde"}};  // 17 bytes
+  std::vector<std::string> misread;  // the files not read as written
+  for (uint32_t high : {0x5600u, 0x0100u}) {
+    for (uint32_t low = 0x20; low <= 0x7E; ++low) {
+      const uint32_t size = high | low;
+      const std::string data = std::string(200, '\0') + Bytes(size - 200);
+      for (bool padded : {false, true}) {
+        layout.padOddChunks = padded;
+        const std::string file = WavFile(layout, data);
+        CWaveFile w;
+        if (w.OpenMemory(file.data(), static_cast<uint32_t>(file.size())) != CWaveFile::kOk ||
+            w.GetDataSize() != size || ReadAll(w) != data)
+          misread.push_back(std::to_string(size) + (padded ? " padded" : " without the pad"));
+      }
+    }
+  }
+  EXPECT_EQ(misread, std::vector<std::string>{});
+}
+
 TEST(WaveFile, ReadsStopAtTheEndOfTheDataAndRewindGoesBack) {
   vorn_test::ScratchDir dir("wave-read");
   const std::string data = Bytes(600);
