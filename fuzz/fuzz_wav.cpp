@@ -1,5 +1,5 @@
-// The WAV reader on arbitrary bytes, and what it reads played through the mixer, as
-// LoadSound does.
+// The WAV reader on arbitrary bytes, and what it reads loaded (converted where need be)
+// and played through the mixer, as LoadSound does.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/SoundBuffer.h"
 #include "sound/internal/CWaveFile.h"
+#include "sound/internal/WaveSamples.h"
 
 using namespace Vorn2DEngine;
 using vorn_fuzz::Check;
@@ -34,12 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(wave.Read(rest, sizeof rest, &got) >= 0 && got == 0);
   Check(wave.Rewind() >= 0);
 
-  std::unique_ptr<platform::SoundBuffer> buffer(Device()->CreateBuffer(f->ToSampleFormat(), dataSize));
+  // Loaded as LoadSound does, converted when the samples are not what buffers hold.
+  std::unique_ptr<platform::SoundBuffer> buffer(internal::LoadWaveSamples(Device(), wave));
   if (!buffer) return 0;
-  platform::SoundBuffer::Region first, second;
-  Check(buffer->Lock(0, dataSize, &first, &second, true));
-  std::memcpy(first.data, bytes.data(), first.bytes);
-  Check(buffer->Unlock(first, second) && buffer->Play(size % 2 == 0));
+  const internal::WaveSamples samples = internal::WaveSamples::For(*f);
+  Check(buffer->Size() == samples.BufferBytes(dataSize));
+  if (samples.stored == internal::WaveSamples::Stored::AsPlayed) {
+    // Stored as played: the buffer holds the file's bytes.
+    platform::SoundBuffer::Region first, second;
+    Check(buffer->Lock(0, dataSize, &first, &second));
+    Check(std::memcmp(first.data, bytes.data(), first.bytes) == 0 && buffer->Unlock(first, second));
+  }
+  Check(buffer->Play(size % 2 == 0));
   int16_t out[2 * 300];
   Device()->Render(out, 300);
   return 0;

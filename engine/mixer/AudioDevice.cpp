@@ -3,7 +3,7 @@
 // saturated into 16-bit stereo, under one lock shared with the main thread's buffer
 // operations. It depends on the build's audio output (platform/AudioOutput.h) only; its
 // inner loops (plain, SSE2, AVX2, AVX-512, chosen at run time) are in MixKernels.cpp.
-// Mono and stereo, 8 and 16 bits, 8,000 to 96,000 frames per second.
+// Mono and stereo, 8 and 16 bits, 100 to 200,000 frames per second.
 #include "../platform/AudioDevice.h"
 
 #include <algorithm>

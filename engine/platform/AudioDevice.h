@@ -24,7 +24,7 @@ struct Output;
 // The PCM format of a sound buffer's sample memory.
 struct SampleFormat {
   enum : unsigned { kPcm = 1 };
-  enum : unsigned { kMinRate = 8000, kMaxRate = 96000 };
+  enum : unsigned { kMinRate = 100, kMaxRate = 200000 };
 
   unsigned encoding = kPcm;    // kPcm; any other encoding cannot be mixed
   unsigned channels = 0;       // 1 (mono) or 2 (stereo, left first)

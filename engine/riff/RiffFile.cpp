@@ -85,9 +85,13 @@ bool RiffFile::Descend(Chunk* chunk) {
   return true;
 }
 
+uint64_t RiffFile::EndOf(const Chunk& chunk) const {
+  const uint64_t end = static_cast<uint64_t>(chunk.dataOffset) + chunk.size;
+  return end < size_ ? end : size_;
+}
+
 bool RiffFile::FindChunk(Chunk* chunk, const Chunk& parent, uint32_t id) {
-  uint64_t end = static_cast<uint64_t>(parent.dataOffset) + parent.size;
-  if (end > size_) end = size_;
+  const uint64_t end = EndOf(parent);
   for (;;) {
     if (position_ + 8 > end) return false;
     Chunk c;
@@ -96,31 +100,87 @@ bool RiffFile::FindChunk(Chunk* chunk, const Chunk& parent, uint32_t id) {
       *chunk = c;
       return true;
     }
-    if (!Ascend(c)) return false;
+    if (!Ascend(c, parent)) return false;
   }
 }
 
-// Whether a chunk header can start at `offset`: an identifier of printable ASCII and a
-// size that fits in the file.
-bool RiffFile::HeaderAt(uint64_t offset) {
-  uint8_t id[4];
-  uint32_t size = 0;
-  if (offset + 8 > size_ || !Seek(offset) || Read(id, 4) != 4 || !ReadUint32(&size)) return false;
-  for (uint8_t c : id) {
+bool RiffFile::HeaderAt(uint64_t offset, uint32_t* id, uint32_t* size) {
+  uint8_t b[4];
+  if (offset + 8 > size_ || !Seek(offset) || Read(b, 4) != 4 || !ReadUint32(size)) return false;
+  for (uint8_t c : b) {
     if (c < 0x20 || c > 0x7E) return false;
   }
-  return offset + 8 + size <= size_;
+  *id = internal::Load32(b);
+  return offset + 8 + *size <= size_;
 }
 
-bool RiffFile::Ascend(const Chunk& chunk) {
+namespace {
+
+// The chunks a WAV file holds, by the format's published description and the common
+// extensions to it.
+bool KnownIdentifier(uint32_t id) {
+  static constexpr uint32_t kKnown[] = {
+      RiffFile::FourCC("fmt "), RiffFile::FourCC("data"), RiffFile::FourCC("fact"), RiffFile::FourCC("LIST"),
+      RiffFile::FourCC("cue "), RiffFile::FourCC("plst"), RiffFile::FourCC("smpl"), RiffFile::FourCC("inst"),
+      RiffFile::FourCC("wavl"), RiffFile::FourCC("slnt"), RiffFile::FourCC("bext"), RiffFile::FourCC("iXML"),
+      RiffFile::FourCC("JUNK"), RiffFile::FourCC("junk"), RiffFile::FourCC("PAD "), RiffFile::FourCC("PEAK"),
+      RiffFile::FourCC("id3 "), RiffFile::FourCC("ID3 "), RiffFile::FourCC("acid"), RiffFile::FourCC("cart"),
+      RiffFile::FourCC("DISP"), RiffFile::FourCC("umid"), RiffFile::FourCC("levl"), RiffFile::FourCC("labl"),
+      RiffFile::FourCC("note"), RiffFile::FourCC("ltxt"),
+  };
+  for (uint32_t k : kKnown) {
+    if (k == id) return true;
+  }
+  return false;
+}
+
+// Headers looked at for one reading: a WAV has a handful of chunks at its top level, and
+// a damaged file with a great many odd ones costs no more than this each.
+constexpr int kHeaderBudget = 64;
+
+}  // namespace
+
+bool RiffFile::ChunksReachEnd(uint64_t offset, uint64_t end, int* budget) {
+  for (;;) {
+    // The last chunk's pad byte may lie just outside its parent.
+    if (offset == end || offset == end + 1) return true;
+    uint32_t id = 0, size = 0;
+    if (offset > end || --*budget < 0 || !HeaderAt(offset, &id, &size)) return false;
+    const uint64_t unpadded = offset + 8 + size;
+    if ((size & 1u) == 0 || unpadded >= end) {
+      offset = unpadded;
+      continue;
+    }
+    return ChunksReachEnd(unpadded + 1, end, budget) || ChunksReachEnd(unpadded, end, budget);
+  }
+}
+
+// A reading that runs through well-formed chunk headers to the end of the parent counts
+// most, then one that starts with an identifier WAV files hold, then any header at all.
+int RiffFile::ReadingAt(uint64_t offset, uint64_t end) {
+  uint32_t id = 0, size = 0;
+  if (!HeaderAt(offset, &id, &size)) return 0;
+  int budget = kHeaderBudget;
+  return 1 + (KnownIdentifier(id) ? 2 : 0) + (ChunksReachEnd(offset, end, &budget) ? 4 : 0);
+}
+
+// A chunk of odd size is followed by a pad byte, but many writers leave it out. Data
+// that happens to look like a header one byte on (an identifier of printable bytes and
+// a size that fits) must not make the reader prefer the padded reading: of the two
+// places, the one whose chunks read better is taken, the pad's place when they read
+// alike.
+uint64_t RiffFile::NextAfterOdd(uint64_t unpadded, uint64_t end) {
+  const int padded = ReadingAt(unpadded + 1, end);
+  return ReadingAt(unpadded, end) > padded ? unpadded : unpadded + 1;
+}
+
+bool RiffFile::Ascend(const Chunk& chunk, const Chunk& parent) {
   const uint64_t unpadded = static_cast<uint64_t>(chunk.dataOffset) + chunk.size;
+  const uint64_t end = EndOf(parent);
   // A missing pad after the last chunk of a file is tolerated.
   if ((chunk.size & 1u) == 0 || unpadded >= size_) return Seek(unpadded);
-  // A chunk of odd size is followed by a pad byte. Many writers leave it out: the next
-  // chunk then starts right after the data, which shows as a chunk header there and
-  // none one byte later.
-  if (unpadded + 1 < size_ && !HeaderAt(unpadded + 1) && HeaderAt(unpadded)) return Seek(unpadded);
-  return Seek(unpadded + 1);
+  if (unpadded + 1 >= end) return Seek(unpadded + 1);
+  return Seek(NextAfterOdd(unpadded, end));
 }
 
 }  // namespace Vorn2DEngine::platform

@@ -42,10 +42,10 @@ class RiffFile {
   // Searches the chunks from the current position to the end of `parent` (or of the
   // file, whichever comes first) for the first one called `id`, and descends into it.
   bool FindChunk(Chunk* chunk, const Chunk& parent, uint32_t id);
-  // Moves to just after the chunk (and its pad byte when its size is odd, unless the
-  // next chunk's identifier shows that the writer left the pad out). False when the
-  // chunk runs past the end of the file.
-  bool Ascend(const Chunk& chunk);
+  // Moves to just after the chunk, one of the chunks of `parent`: after its pad byte
+  // when its size is odd, unless the chunks that follow show that the writer left the
+  // pad out (see NextAfterOdd). False when the chunk runs past the end of the file.
+  bool Ascend(const Chunk& chunk, const Chunk& parent);
   // Moves to the given offset from the start of the file; false past its end.
   bool Seek(uint64_t offset);
   // Copies up to `bytes` bytes from the current position; the number copied, fewer at
@@ -62,7 +62,19 @@ class RiffFile {
  private:
   RiffFile() = default;
   bool ReadUint32(uint32_t* value);
-  bool HeaderAt(uint64_t offset);
+  // The end of a chunk's data, or of the file if that comes first.
+  uint64_t EndOf(const Chunk& chunk) const;
+  // Whether a chunk header can start at `offset` (an identifier of printable ASCII and a
+  // size that fits in the file); its identifier and size go to `id` and `size`.
+  bool HeaderAt(uint64_t offset, uint32_t* id, uint32_t* size);
+  // Where the chunk after one of odd size ending at `unpadded` starts, inside a parent
+  // ending at `end`: after the pad byte or, when the writer left it out, right there.
+  uint64_t NextAfterOdd(uint64_t unpadded, uint64_t end);
+  // How well a next chunk at `offset` reads; the greater, the likelier (see the source).
+  int ReadingAt(uint64_t offset, uint64_t end);
+  // Whether chunk headers from `offset` follow one another up to `end`, each odd chunk
+  // with or without its pad byte; `budget` counts down the headers looked at.
+  bool ChunksReachEnd(uint64_t offset, uint64_t end, int* budget);
 
   std::FILE* stream_ = nullptr;
   const uint8_t* memory_ = nullptr;

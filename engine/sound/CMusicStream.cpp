@@ -16,7 +16,8 @@ namespace Vorn2DEngine {
 // another rate or channel count is converted: its channels mixed down to mono or taken
 // as left and right (a mono link doubled), its rate changed by linear interpolation.
 namespace {
-constexpr long kMinLinkRate = 8000, kMaxLinkRate = 96000;  // the rates sound buffers take
+constexpr long kMinLinkRate = platform::SampleFormat::kMinRate;  // the rates sound buffers take
+constexpr long kMaxLinkRate = platform::SampleFormat::kMaxRate;
 }  // namespace
 
 struct CMusicStream::Converter {
@@ -131,6 +132,11 @@ bool CMusicStream::Load(platform::AudioDevice* device, std::FILE* file) {
     return false;
   }
   decoderOpen_ = true;
+  // Opening a chained file scans its links, and libvorbisfile (1.3.7) may leave the
+  // decoder standing in the last link it read rather than the first: reading would then
+  // begin there and the earlier links would never be heard. Going back to the first byte
+  // starts decoding with the first link, whose format the buffer takes.
+  if (ov_seekable(&decoder) && ov_raw_seek(&decoder, 0) != 0) return false;
   streamInfo = ov_info(&decoder, -1);
   if (!streamInfo || streamInfo->channels <= 0 || streamInfo->channels > 2 || streamInfo->rate <= 0) return false;
   converter_ = new (std::nothrow) Converter(static_cast<unsigned>(streamInfo->rate), streamInfo->channels);

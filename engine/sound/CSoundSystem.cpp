@@ -19,6 +19,7 @@
 #include "CSoundBuffer.h"
 #include "internal/CWaveFile.h"
 #include "internal/PlayStatus.h"
+#include "internal/WaveSamples.h"
 
 namespace Vorn2DEngine {
 namespace {
@@ -75,18 +76,9 @@ bool CountSlots(const platform::AudioDevice* device, T* (&table)[N], int* count)
 
 bool LoadWave(platform::AudioDevice* device, CSoundBuffer& sound, const char* path) {
   CWaveFile wave;
-  bool loaded = false;
-  if (wave.Open(path) >= 0) {
-    sound.buffer = device->CreateBuffer(wave.GetFormat()->ToSampleFormat(), wave.GetDataSize());
-    platform::SoundBuffer::Region first, second;
-    if (sound.buffer && sound.buffer->Lock(0, wave.GetDataSize(), &first, &second, true)) {
-      uint32_t got = 0;
-      const bool read = wave.Rewind() >= 0 && wave.Read(first.data, first.bytes, &got) >= 0;
-      loaded = sound.buffer->Unlock(first, second) && read;
-    }
-  }
+  if (wave.Open(path) >= 0) sound.buffer = internal::LoadWaveSamples(device, wave);
   wave.Close();
-  return loaded;
+  return sound.buffer != nullptr;
 }
 
 bool LoadStream(platform::AudioDevice* device, CMusicStream& stream, const char* path) {

@@ -70,8 +70,9 @@ void CheckInterpolated(MixKernels& test, std::mt19937& rng, uint64_t step, size_
 
 TEST_P(MixKernels, InterpolationGivesThePlainLoopsSamples) {
   std::mt19937 rng(11);
-  const double ratios[] = {8000.0 / 48000, 11025.0 / 44100, 22050.0 / 48000, 44100.0 / 48000, 1.0,
-                           48000.0 / 44100, 1.9, 96000.0 / 48000, 2.01, 96000.0 / 22050};
+  const double ratios[] = {100.0 / 48000,   8000.0 / 48000, 11025.0 / 44100, 22050.0 / 48000, 44100.0 / 48000,
+                           1.0,             48000.0 / 44100, 1.9,           96000.0 / 48000, 2.01,
+                           96000.0 / 22050, 200000.0 / 44100, 200000.0 / 8000};
   for (double ratio : ratios)
     for (size_t run = 0; run <= 70; ++run) {
       const uint64_t step = static_cast<uint64_t>(ratio * 4294967296.0) + rng() % 1000;
@@ -107,8 +108,9 @@ TEST_P(MixKernels, WholeMixesGiveThePlainLoopsOutput) {
   struct Kind {
     unsigned channels, rate, bits;
   };
-  const Kind kinds[] = {{1, 11025, 8}, {2, 22050, 8}, {1, 22050, 16}, {2, 44100, 16},
-                        {2, 48000, 16}, {1, 32000, 16}, {1, 8000, 8}, {2, 96000, 16}};
+  const Kind kinds[] = {{1, 11025, 8}, {2, 22050, 8},  {1, 22050, 16}, {2, 44100, 16}, {2, 48000, 16},
+                        {1, 32000, 16}, {1, 8000, 8}, {2, 96000, 16}, {1, 100, 16},  {2, 200000, 16}};
+  constexpr int kKinds = sizeof kinds / sizeof kinds[0];
   for (int outputRate : {48000, 44100}) {
     std::vector<int16_t> outputs[2];
     for (int side = 0; side < 2; ++side) {
@@ -117,7 +119,7 @@ TEST_P(MixKernels, WholeMixesGiveThePlainLoopsOutput) {
       ASSERT_TRUE(device && device->Open(nullptr));
       std::vector<std::unique_ptr<SoundBuffer>> voices;
       for (int i = 0; i < 64; ++i) {
-        const Kind& k = kinds[i % 8];
+        const Kind& k = kinds[i % kKinds];
         SampleFormat f;
         f.channels = k.channels;
         f.rate = k.rate;
@@ -127,6 +129,7 @@ TEST_P(MixKernels, WholeMixesGiveThePlainLoopsOutput) {
         const std::string bytes = vorn_test::SineTone(90.0 + 31.0 * i, k.rate, 700 + 13 * i,
                                                       static_cast<int>(k.channels), static_cast<int>(k.bits), 30000.0);
         voices.emplace_back(device->CreateBuffer(f, static_cast<uint32_t>(bytes.size())));
+        ASSERT_NE(voices.back(), nullptr) << k.channels << " channels at " << k.rate;
         SoundBuffer::Region first, second;
         ASSERT_TRUE(voices.back()->Lock(0, voices.back()->Size(), &first, &second));
         std::memcpy(first.data, bytes.data(), first.bytes);

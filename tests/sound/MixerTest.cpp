@@ -317,14 +317,14 @@ TEST_F(MixerTest, FormatsTheMixerCannotPlayAreRefused) {
   SampleFormat badAlign = Format(2, 22050, 16);
   badAlign.blockAlign = 2;
   const Case cases[] = {
-      {"8-bit mono 8000", Format(1, 8000, 8), 1, true},
-      {"16-bit stereo 96000", Format(2, 96000, 16), 4, true},
+      {"8-bit mono 100", Format(1, 100, 8), 1, true},
+      {"16-bit stereo 200000", Format(2, 200000, 16), 4, true},
       {"ADPCM", adpcm, 1024, false},
       {"no channels", Format(0, 22050, 16), 100, false},
       {"three channels", Format(3, 22050, 16), 600, false},
       {"24 bits", Format(1, 22050, 24), 300, false},
-      {"rate 7999", Format(1, 7999, 16), 100, false},
-      {"rate 96001", Format(1, 96001, 16), 100, false},
+      {"rate 99", Format(1, 99, 16), 100, false},
+      {"rate 200001", Format(1, 200001, 16), 100, false},
       {"block align", badAlign, 100, false},
       {"less than a frame", Format(2, 22050, 16), 3, false},
   };

@@ -148,41 +148,51 @@ int Crossings(const std::vector<int16_t>& heard, size_t from, size_t to) {
   return n;
 }
 
-// A chained file whose later link has another rate or channel count: that link is
-// heard in the stream's format, at its own pitch and for its own length.
-TEST_F(Music, ALaterLinkOfAnotherFormatIsConverted) {
+// A chained file (links one after the other, as `cat a.ogg b.ogg` gives) is heard whole:
+// every link from the first, a later link of another rate or channel count in the first
+// link's format, each at its own pitch and for its own length. A first link shorter than
+// about two seconds is where decoding used to begin in a later link.
+TEST_F(Music, AChainedFileIsHeardWholeEachLinkAtItsPitch) {
+  struct Link {
+    int rate, channels;
+    long frames;
+  };
   const struct {
     const char* what;
-    int firstChannels, laterChannels, laterRate;
+    Link first, later;
   } cases[] = {
-      {"stereo, then mono at half the rate", 2, 1, 22050},
-      {"mono, then stereo", 1, 2, 44100},
-      {"stereo, then stereo at 48 kHz", 2, 2, 48000},
+      {"mono 22,050 Hz for 3 s, then stereo 44,100 Hz for 5 s", {22050, 1, 66150}, {44100, 2, 220500}},
+      {"stereo for 1 s, then mono at half the rate", {44100, 2, 44100}, {22050, 1, 20000}},
+      {"mono for half a second, then stereo", {44100, 1, 22050}, {44100, 2, 20000}},
+      {"stereo for 3 s, then stereo at 48 kHz", {44100, 2, 132300}, {48000, 2, 20000}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    // vorbisfile skips a first link shorter than about two seconds in a chained file.
-    const long firstFrames = 132300, laterFrames = 20000;
-    const std::string chained =
-        vorn_test::EncodeOgg(vorn_test::SineSamples(440.0, 44100, firstFrames, c.firstChannels, 0.5f), c.firstChannels,
-                             44100, 1) +
-        vorn_test::EncodeOgg(vorn_test::SineSamples(440.0, c.laterRate, laterFrames, c.laterChannels, 0.5f),
-                             c.laterChannels, c.laterRate, 2);
-    ASSERT_TRUE(vorn_test::WriteFile("chained.ogg", chained));
+    auto encode = [](const Link& l, int serial) {
+      return vorn_test::EncodeOgg(vorn_test::SineSamples(440.0, l.rate, l.frames, l.channels, 0.5f), l.channels,
+                                  l.rate, serial);
+    };
+    ASSERT_TRUE(vorn_test::WriteFile("chained.ogg", encode(c.first, 1) + encode(c.later, 2)));
     timed.clear();
     ASSERT_TRUE(sound->LoadMusic(4, Name("chained.ogg")));
     ASSERT_TRUE(sound->PlayMusic(4, false));
-    const size_t laterHeard = static_cast<size_t>(laterFrames) * 44100 / static_cast<size_t>(c.laterRate);
-    const size_t total = static_cast<size_t>(firstFrames) + laterHeard;
+    // Output frames at the device's 44,100 Hz.
+    auto heardFrames = [](const Link& l) { return static_cast<size_t>(l.frames) * 44100 / static_cast<size_t>(l.rate); };
+    const size_t firstHeard = heardFrames(c.first), total = firstHeard + heardFrames(c.later);
     const std::vector<int16_t> heard = Run(total + 2 * kHalfFrames);
     ASSERT_EQ(timed.size(), 2u);
     EXPECT_EQ(timed[1].event, (Event{32, 4, 0}));
     const size_t end = timed[1].at - (timed[0].at - 735);  // MusicStarted comes with the first update
-    EXPECT_GE(end + 8, total);
-    EXPECT_LT(end, total + 735 + 8);
-    // 440 Hz: two crossings per period, in the later link as in the first.
-    const double expected = 2 * 440.0 * static_cast<double>(laterHeard - 2000) / 44100;
-    EXPECT_NEAR(Crossings(heard, firstFrames + 1000, total - 1000), expected, expected * 0.02);
+    EXPECT_GE(end + 16, total);
+    EXPECT_LT(end, total + 735 + 16);
+    // The tone is heard to the end, then silence.
+    EXPECT_GT(Crossings(heard, total - 600, total - 100), 4);
+    EXPECT_EQ(Crossings(heard, total + 735 + 16, total + 2 * kHalfFrames), 0);
+    // 440 Hz: two crossings per period, in each link.
+    for (const auto& [from, to] : {std::pair{size_t{1000}, firstHeard - 1000}, std::pair{firstHeard + 1000, total - 1000}}) {
+      const double expected = 2 * 440.0 * static_cast<double>(to - from) / 44100;
+      EXPECT_NEAR(Crossings(heard, from, to), expected, expected * 0.02) << "frames " << from << " to " << to;
+    }
     EXPECT_TRUE(sound->DeleteMusic(4));
   }
 }

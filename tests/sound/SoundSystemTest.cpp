@@ -65,13 +65,7 @@ TEST_F(SoundEffects, SlotLimitsAndCounts) {
 // without their pad bytes. Each plays its samples.
 TEST_F(SoundEffects, RealWorldWavFilesPlay) {
   auto extensible = [](uint16_t channels, uint16_t bits, uint16_t validBits) {
-    vorn_test::WavLayout l;
-    l.formatTag = 0xFFFE;
-    l.channels = channels;
-    l.rate = 44100;
-    l.bits = bits;
-    l.extra = vorn_test::ExtensibleExtra(validBits, channels == 1 ? 4 : 3, 1);
-    return l;
+    return vorn_test::ExtensibleLayout(channels, 44100, bits, validBits, 1);
   };
   vorn_test::WavLayout unpadded;
   unpadded.rate = 44100;
@@ -100,13 +94,22 @@ TEST_F(SoundEffects, RealWorldWavFilesPlay) {
     EXPECT_EQ(heard[101], c.right);
     EXPECT_TRUE(sound->DeleteSound(9));
   }
-  // Other sub-formats (here 32-bit floats) and valid bits beyond the container are refused.
-  vorn_test::WavLayout floats = extensible(1, 32, 32);
-  floats.extra = vorn_test::ExtensibleExtra(32, 4, 3);
-  for (const vorn_test::WavLayout& layout : {floats, extensible(1, 16, 17)}) {
-    ASSERT_TRUE(vorn_test::WriteFile("real.wav", vorn_test::WavFile(layout, std::string(800, '\0'))));
-    EXPECT_FALSE(sound->LoadSound(9, Name("real.wav")));
-  }
+}
+
+// Half a second at 22,050 Hz after an odd "LIST" chunk written without its pad byte: the
+// data's size (0x5622) has a printable low byte and its samples start with silence.
+TEST_F(SoundEffects, AWavWhoseOddChunkLacksItsPadLoadsWhateverItsDataLooksLike) {
+  vorn_test::WavLayout layout;
+  layout.padOddChunks = false;
+  layout.before = {{"LIST", "INFOINAM" + vorn_test::Le32(5) + "abcde"}};
+  std::vector<int16_t> samples(11025, 2500);
+  std::fill(samples.begin(), samples.begin() + 1000, 0);
+  ASSERT_TRUE(vorn_test::WriteFile("unpadded.wav", vorn_test::WavFile(layout, vorn_test::Pcm16(samples))));
+  ASSERT_TRUE(sound->LoadSound(2, Name("unpadded.wav")));
+  ASSERT_TRUE(sound->PlaySound(2, false));
+  const std::vector<int16_t> heard = Render(3000);
+  EXPECT_EQ(heard[0], 0);
+  EXPECT_EQ(heard[2 * 2500], 2500);  // source frame 1250
 }
 
 TEST_F(SoundEffects, FailedLoadsLeaveTheSlotEmpty) {

@@ -11,6 +11,7 @@
 
 using Vorn2DEngine::CWaveFile;
 using vorn_test::WavFile;
+using vorn_test::LayoutOf;
 using vorn_test::WavLayout;
 
 namespace {
@@ -35,35 +36,26 @@ struct GoodCase {
   uint32_t recordSize;
 };
 
-WavLayout Layout(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits) {
-  WavLayout s;
-  s.formatTag = tag;
-  s.channels = channels;
-  s.rate = rate;
-  s.bits = bits;
-  return s;
-}
-
 TEST(WaveFile, OpensTheFormatsItReads) {
-  WavLayout pcm18 = Layout(1, 1, 22050, 16);
+  WavLayout pcm18 = LayoutOf(1, 1, 22050, 16);
   pcm18.extraSizeField = true;
-  WavLayout adpcm = Layout(2, 1, 22050, 4);
+  WavLayout adpcm = LayoutOf(2, 1, 22050, 4);
   adpcm.blockAlign = 256;
   adpcm.extra = {0xF4, 0x01};
-  WavLayout chunksBefore = Layout(1, 2, 44100, 16);
+  WavLayout chunksBefore = LayoutOf(1, 2, 44100, 16);
   chunksBefore.before = {{"fact", vorn_test::Le32(300)},
                          {"LIST", "INFO" + vorn_test::RiffChunk("ISFT", std::string("odd", 3))},
                          {"junk", "x"}};  // odd sizes: pad bytes follow
-  WavLayout extensible = Layout(0xFFFE, 2, 44100, 16);
+  WavLayout extensible = LayoutOf(0xFFFE, 2, 44100, 16);
   extensible.extra = vorn_test::ExtensibleExtra(16, 3, 1);
-  WavLayout unpadded = Layout(1, 1, 22050, 16);
+  WavLayout unpadded = LayoutOf(1, 1, 22050, 16);
   unpadded.padOddChunks = false;
   unpadded.before = {{"junk", "x"}, {"LIST", "INFO" + vorn_test::Le32(0x54465349) + vorn_test::Le32(3) + "odd"}};
   const GoodCase cases[] = {
-      {"PCM 8-bit mono", Layout(1, 1, 11025, 8), 18},
+      {"PCM 8-bit mono", LayoutOf(1, 1, 11025, 8), 18},
       {"extensible PCM", extensible, 40},
       {"odd chunks written without their pad bytes", unpadded, 18},
-      {"PCM 16-bit stereo", Layout(1, 2, 48000, 16), 18},
+      {"PCM 16-bit stereo", LayoutOf(1, 2, 48000, 16), 18},
       {"PCM, 18-byte fmt", pcm18, 18},
       {"non-PCM with extra-size 2", adpcm, 20},
       {"data after fact, LIST and an odd chunk", chunksBefore, 18},
@@ -88,10 +80,36 @@ TEST(WaveFile, OpensTheFormatsItReads) {
   }
 }
 
+// An odd chunk written without its pad byte, before a "data" chunk whose size has a
+// printable low byte and whose samples start with silence: one byte on, "ata" and that
+// byte look like an identifier and the next bytes like a size that fits. The reading
+// whose chunks run to the end of the file is taken; with the pad byte the file reads as
+// it always did.
+TEST(WaveFile, AMissingPadByteIsFoundWhateverSizeTheDataHas) {
+  WavLayout layout = LayoutOf(1, 1, 22050, 16);
+  layout.before = {{"LIST", "INFOINAM" + vorn_test::Le32(5) + "abcde"}};  // 17 bytes
+  std::vector<std::string> misread;  // the files not read as written
+  for (uint32_t high : {0x5600u, 0x0100u}) {
+    for (uint32_t low = 0x20; low <= 0x7E; ++low) {
+      const uint32_t size = high | low;
+      const std::string data = std::string(200, '\0') + Bytes(size - 200);
+      for (bool padded : {false, true}) {
+        layout.padOddChunks = padded;
+        const std::string file = WavFile(layout, data);
+        CWaveFile w;
+        if (w.OpenMemory(file.data(), static_cast<uint32_t>(file.size())) != CWaveFile::kOk ||
+            w.GetDataSize() != size || ReadAll(w) != data)
+          misread.push_back(std::to_string(size) + (padded ? " padded" : " without the pad"));
+      }
+    }
+  }
+  EXPECT_EQ(misread, std::vector<std::string>{});
+}
+
 TEST(WaveFile, ReadsStopAtTheEndOfTheDataAndRewindGoesBack) {
   vorn_test::ScratchDir dir("wave-read");
   const std::string data = Bytes(600);
-  ASSERT_TRUE(vorn_test::WriteFile(dir / "a.wav", WavFile(Layout(1, 1, 8000, 8), data) + "trailing bytes"));
+  ASSERT_TRUE(vorn_test::WriteFile(dir / "a.wav", WavFile(LayoutOf(1, 1, 8000, 8), data) + "trailing bytes"));
   CWaveFile w;
   ASSERT_EQ(w.Open((dir / "a.wav").c_str()), CWaveFile::kOk);
   std::vector<unsigned char> buffer(1000);
@@ -116,12 +134,12 @@ TEST(WaveFile, ReadsStopAtTheEndOfTheDataAndRewindGoesBack) {
 
 TEST(WaveFile, FailuresGiveTheirCodes) {
   const std::string data = Bytes(100);
-  const std::string good = WavFile(Layout(1, 1, 22050, 16), data);
-  const std::string fmt = vorn_test::FmtChunk(Layout(1, 1, 22050, 16));
+  const std::string good = WavFile(LayoutOf(1, 1, 22050, 16), data);
+  const std::string fmt = vorn_test::FmtChunk(LayoutOf(1, 1, 22050, 16));
   const std::string dataChunk = vorn_test::RiffChunk("data", data);
-  WavLayout adpcm = Layout(2, 1, 22050, 4);
+  WavLayout adpcm = LayoutOf(2, 1, 22050, 4);
   adpcm.extra = {1, 2};
-  std::string adpcmNoExtraSize = vorn_test::RiffChunk("fmt ", vorn_test::FmtChunk(Layout(1, 1, 22050, 16)).substr(8));
+  std::string adpcmNoExtraSize = vorn_test::RiffChunk("fmt ", vorn_test::FmtChunk(LayoutOf(1, 1, 22050, 16)).substr(8));
   adpcmNoExtraSize[8] = 2;  // a non-PCM tag in a 16-byte "fmt " chunk
   std::string adpcmExtraTooLong = vorn_test::FmtChunk(adpcm);
   adpcmExtraTooLong[8 + 16] = 9;  // extra-size 9, 2 bytes there
@@ -172,7 +190,7 @@ TEST(WaveFile, FailuresGiveTheirCodes) {
 
 TEST(WaveFile, AFailedReadStillCountsTheBytesAskedFor) {
   vorn_test::ScratchDir dir("wave-io");
-  ASSERT_TRUE(vorn_test::WriteFile(dir / "a.wav", WavFile(Layout(1, 1, 8000, 8), Bytes(600))));
+  ASSERT_TRUE(vorn_test::WriteFile(dir / "a.wav", WavFile(LayoutOf(1, 1, 8000, 8), Bytes(600))));
   CWaveFile w;
   ASSERT_EQ(w.Open((dir / "a.wav").c_str()), CWaveFile::kOk);
   unsigned char b[400];

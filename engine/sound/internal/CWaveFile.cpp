@@ -98,7 +98,7 @@ int32_t CWaveFile::ReadHeader() {
       return kFail;
     }
   }
-  if (!file->Ascend(fmt)) {
+  if (!file->Ascend(fmt, riffChunk)) {
     delete record;
     return kFail;
   }
