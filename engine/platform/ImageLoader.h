@@ -26,8 +26,9 @@ class Bitmap {
 class ImageLoader {
  public:
   // Reads the file and scales it to width x height, nearest neighbour; a size of 0
-  // keeps the image's own size in that direction. Pixels that a PNG marks fully
-  // transparent are Bitmap::kTransparent. Null when the file cannot be read
+  // keeps the image's own size in that direction. Pixels that a PNG marks transparent
+  // (alpha 0 at 8 bits, so a 16-bit alpha below 256; the tRNS colour or palette
+  // entries) are Bitmap::kTransparent. Null when the file cannot be read
   // or decoded, or the size is negative (step "Image.Load").
   static Bitmap* Load(const char* path, int width, int height);
 };

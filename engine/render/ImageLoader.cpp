@@ -21,7 +21,7 @@ Bitmap* ImageLoader::Load(const char* path, int width, int height) {
   if (!image_files::Decode(path, &image)) return nullptr;
   const int sw = image.width, sh = image.height;
   const int w = width ? width : sw, h = height ? height : sh;
-  // In a PNG a pixel of alpha 0 (or of its transparent palette entry) is transparent.
+  // In a PNG a pixel of alpha 0 (or of its tRNS colour or palette entry) is transparent.
   // A bitmap file's fourth byte is not transparency.
   const bool keyed = !image.bitmapFile;
   if (static_cast<long long>(w) * h > (1LL << 28)) return nullptr;

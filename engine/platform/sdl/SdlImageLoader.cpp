@@ -1,4 +1,4 @@
-// Bitmap files (BMP and PNG) decoded through SDL2_image.
+// Bitmap files: BMP decoded through SDL2_image, PNG through libpng (SdlPngDecoder.h).
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -9,6 +9,7 @@
 #include "../ImageFiles.h"
 #include "../RegularFile.h"
 #include "SdlFailures.h"
+#include "SdlPngDecoder.h"
 
 namespace Vorn2DEngine::platform {
 namespace {
@@ -35,9 +36,9 @@ bool FitsCompressed(long long pixels, Sint64 fileSize) {
 uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
-// Every chunk of a PNG, up to and with its end chunk, must lie inside the file: reading
-// past the end, the decoder is handed stale bytes (SDL_image does not check its reads),
-// so that a chunk declaring 2^31 bytes has it checksum that much of nothing.
+// Every chunk of a PNG, up to and with its end chunk, must lie inside the file, checked
+// before anything is decoded: a chunk declaring 2^31 bytes is refused at once (SDL_image,
+// which read PNGs before, handed libpng stale bytes past the end to checksum).
 bool ChunksInsideFile(SDL_RWops* rw, Sint64 size) {
   const Sint64 start = SDL_RWtell(rw);
   bool inside = false;
@@ -119,6 +120,11 @@ bool Decode(const char* path, DecodedImage* image) {
     SDL_RWclose(rw);
     return false;
   }
+  if (!bitmapFile) {
+    const bool decoded = sdl::DecodePng(rw, image);
+    SDL_RWclose(rw);
+    return decoded;
+  }
   SurfacePtr decoded(IMG_Load_RW(rw, 1));
   if (!decoded) {
     sdl::KeepCause("Image.Load");
@@ -129,7 +135,7 @@ bool Decode(const char* path, DecodedImage* image) {
   if (!argb) return false;
   image->width = argb->w;
   image->height = argb->h;
-  image->bitmapFile = bitmapFile;
+  image->bitmapFile = true;
   image->pixels.resize(static_cast<size_t>(argb->w) * argb->h);
   if (SDL_MUSTLOCK(argb.get())) SDL_LockSurface(argb.get());
   for (int y = 0; y < argb->h; ++y) {
