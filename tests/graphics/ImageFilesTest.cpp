@@ -61,9 +61,13 @@ void ExpectAgreement(const std::string& bytes, const std::string& what, bool mus
   DecodedImage own, build;
   const bool ownDecoded = OwnDecode(bytes, &own);
   const bool buildDecoded = platform::image_files::Decode("agree.img", &build);
-  if (mustDecode) EXPECT_TRUE(ownDecoded) << what;
-  if (ownDecoded) EXPECT_TRUE(buildDecoded) << what;
+  if (mustDecode) {
+    EXPECT_TRUE(ownDecoded) << what;
+  }
   if (ownDecoded) {
+    EXPECT_TRUE(buildDecoded) << what;
+  }
+  if (ownDecoded && buildDecoded) {
     EXPECT_EQ(own.bitmapFile, build.bitmapFile) << what;
     EXPECT_EQ(Differences(own, build), 0u) << what << FirstDifference(own, build);
   }
