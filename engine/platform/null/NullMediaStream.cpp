@@ -11,6 +11,7 @@ namespace Vorn2DEngine::platform {
 struct MediaPlayer {
   bool initialized = false;
   bool audioAdded = false;
+  bool opened = false;  // never set: no decoder reads any file
 };
 
 MediaStream::MediaStream() = default;
@@ -64,12 +65,12 @@ bool MediaStream::SetState(State) { return false; }
 VideoStream::VideoStream(MediaPlayer* player) : player_(player) {}
 VideoStream::~VideoStream() = default;
 VideoStream* VideoStream::SurfaceInterface() { return ShouldFail("VideoStream.QueryInterface") ? nullptr : this; }
-bool VideoStream::GetFormat(int*, int*) { return false; }
+bool VideoStream::GetFormat(int*, int*) { return player_->opened; }
 VideoSample* VideoStream::CreateSample(Surface*, const Rect&) { return nullptr; }
 
 VideoSample::VideoSample(MediaPlayer* player) : player_(player) {}
 VideoSample::~VideoSample() = default;
-bool VideoSample::Update() { return false; }
-bool VideoSample::GetSampleTimes(StreamTime*, StreamTime*, StreamTime*) { return false; }
+bool VideoSample::Update() { return player_->opened; }
+bool VideoSample::GetSampleTimes(StreamTime*, StreamTime*, StreamTime*) { return player_->opened; }
 
 }  // namespace Vorn2DEngine::platform
