@@ -1,32 +1,14 @@
+// The engine's tick on SDL2: SDL's own millisecond count.
 #include <SDL.h>
-
-#include <atomic>
 
 #include "../Clock.h"
 
 namespace Vorn2DEngine::platform {
-namespace {
-std::atomic<bool> g_testClock{false};
-std::atomic<uint32_t> g_testTicks{0};
-}  // namespace
 
 uint32_t Clock::Ticks() {
-  if (g_testClock.load(std::memory_order_acquire)) return g_testTicks.load(std::memory_order_acquire);
+  uint32_t ticks;
+  if (TestTicks(&ticks)) return ticks;
   return SDL_GetTicks();
 }
-
-void Clock::SetTestTicks(uint32_t ticks) {
-  g_testTicks.store(ticks, std::memory_order_release);
-  g_testClock.store(true, std::memory_order_release);
-}
-
-void Clock::AdvanceTestTicks(uint32_t milliseconds) {
-  g_testTicks.fetch_add(milliseconds, std::memory_order_acq_rel);
-  g_testClock.store(true, std::memory_order_release);
-}
-
-void Clock::UseRealTicks() { g_testClock.store(false, std::memory_order_release); }
-
-bool Clock::IsTestClock() { return g_testClock.load(std::memory_order_acquire); }
 
 }  // namespace Vorn2DEngine::platform

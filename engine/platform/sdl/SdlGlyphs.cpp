@@ -1,47 +1,15 @@
-// Glyphs on SDL2_ttf, the face found through fontconfig.
+// Glyphs on SDL2_ttf, the face found through fontconfig (fontconfig/FaceFiles.h).
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <new>
 #include <string>
 
 #include "../Glyphs.h"
+#include "../fontconfig/FaceFiles.h"
 
 namespace Vorn2DEngine::platform {
-
-namespace {
-
-// The free sans face that is always installed with the engine's dependencies.
-constexpr const char* kLastResortFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::string FindFace(const char* family, int height, int weight, int* index) {
-  std::string path;
-  if (!FcInit()) return path;
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return path;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
-  FcPatternAddDouble(pattern, FC_PIXEL_SIZE, height);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result;
-  // A missing family is matched by the configuration's default, a sans face.
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  if (match) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-      path = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return path;
-}
-
-}  // namespace
 
 struct GlyphFace {
   TTF_Font* font = nullptr;
@@ -75,9 +43,9 @@ GlyphFace* Open(const char* family, int height, int weight) {
     return nullptr;
   }
   int index = 0;
-  if (!face->Open(FindFace(family ? family : "", height, weight, &index), index, height) &&
-      !face->Open(FindFace("sans-serif", height, weight, &index), index, height) &&
-      !face->Open(kLastResortFace, 0, height)) {
+  if (!face->Open(face_files::Find(family ? family : "", height, weight, &index), index, height) &&
+      !face->Open(face_files::Find("sans-serif", height, weight, &index), index, height) &&
+      !face->Open(face_files::kLastResortFace, 0, height)) {
     delete face;
     TTF_Quit();
     return nullptr;
