@@ -1,7 +1,9 @@
 # Installs the library, its public headers, packtool, a pkg-config file and a CMake
 # package config, so that a game builds against an installed engine:
-#   pkg-config --cflags vorn2dengine           (the include path; libs: only -ldl)
+#   pkg-config --cflags vorn2dengine           (the include path; libs: -ldl and vorbisfile)
 #   find_package(Vorn2DEngine) -> Vorn2DEngine::Vorn2DEngine (the include path)
+# Both bring vorbisfile (Requires: vorbisfile; a dependency found with pkg-config), whose
+# header the music stream's header includes.
 # The game still loads the library at run time (dlopen); Vorn2DEngine/Loader.h finds
 # the installed one.
 include(GNUInstallDirs)
@@ -68,7 +70,7 @@ install(FILES ${VORN_INSTALL_STAGE}/InstallDirs.h
         DESTINATION ${VORN_INSTALL_INCLUDE_ROOT} COMPONENT Development)
 
 # CMake package: Vorn2DEngine::Vorn2DEngine carries the include path and the loader's
-# knowledge of where the library is installed; linking it links only libdl.
+# knowledge of where the library is installed; linking it links libdl and vorbisfile.
 set(VORN_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vorn2DEngine)
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/Vorn2DEngineConfig.cmake.in
   ${VORN_INSTALL_STAGE}/Vorn2DEngineConfig.cmake

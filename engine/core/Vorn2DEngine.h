@@ -1,6 +1,8 @@
 #pragma once
-// The one header a game includes. It needs no include path but the engine's own and
-// the C++ standard library.
+// The one header a game includes. It needs the engine's own headers, the C++ standard
+// library and vorbisfile's <vorbis/vorbisfile.h>, which CMusicStream.h includes (the
+// music stream holds its decoder state in place); the installed pkg-config file and CMake
+// target bring vorbisfile's compile flags.
 
 #include "Types.h"
 #include "CRoot.h"

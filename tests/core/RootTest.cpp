@@ -1,7 +1,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -258,14 +260,46 @@ TEST_F(RootTest, ASecondInitReleasesTheFirstEngineFirst) {
   }
 }
 
+// Environment variables set or unset for a while; the old values come back at the end.
+class ScopedEnvironment {
+ public:
+  // A null value unsets the variable.
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old != nullptr, old ? old : ""});
+      if (value)
+        setenv(name, value, 1);
+      else
+        unsetenv(name);
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const Saved& s : saved_) {
+      if (s.set)
+        setenv(s.name, s.value.c_str(), 1);
+      else
+        unsetenv(s.name);
+    }
+  }
+
+ private:
+  struct Saved {
+    const char* name;
+    bool set;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
+
 // The library's own cause of a failed window creation goes to standard error beside
 // the fixed line; the log file holds the fixed line alone. The fault hook makes SDL
 // itself report the failure; a video driver that does not exist is SDL's own failure.
 TEST_F(RootTest, AFailedWindowCreationPrintsTheLibrarysCauseOnStandardError) {
   struct Case {
     const char* name;
-    bool fault;           // the test hook, else a missing SDL video driver
-    const char* cause;    // what SDL's message holds
+    bool fault;          // the test hook, else a missing SDL video driver
+    const char* cause;   // what SDL's message holds
   };
   const Case cases[] = {
       {"fault hook", true, "Window.Create made to fail by the test hook"},
@@ -273,19 +307,50 @@ TEST_F(RootTest, AFailedWindowCreationPrintsTheLibrarysCauseOnStandardError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string driver = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
-    if (c.fault)
-      platform::ArmFault("Window.Create", 1);
-    else
-      SDL_setenv("SDL_VIDEODRIVER", "vorn-missing-driver", 1);
+    ScopedEnvironment environment{{"SDL_VIDEODRIVER", c.fault ? "dummy" : "vorn-missing-driver"}};
+    if (c.fault) platform::ArmFault("Window.Create", 1);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(root->Init("cause.log", 320, 240, 32));
     const std::string err = testing::internal::GetCapturedStderr();
-    SDL_setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     root->Shutdown();
     EXPECT_NE(err.find("Vorn2DEngine: Failed to create window: "), std::string::npos) << err;
     EXPECT_NE(err.find(c.cause), std::string::npos) << err;
     EXPECT_EQ(vorn_test::ReadFile("cause.log"), "Failed to create window\n");
+  }
+}
+
+// With no display SDL falls back to a driver that shows nothing; unasked for, that is
+// no window: Init fails as it does when no window can be made.
+TEST_F(RootTest, WithoutADisplayInitFailsWithNoWindow) {
+  // A KMS device could give SDL a screen of its own, without X or Wayland.
+  if (std::filesystem::exists("/dev/dri")) GTEST_SKIP() << "this machine has a KMS device (/dev/dri)";
+  ScopedEnvironment environment{{"SDL_VIDEODRIVER", nullptr},
+                                {"DISPLAY", nullptr},
+                                {"WAYLAND_DISPLAY", nullptr},
+                                {"XDG_RUNTIME_DIR", nullptr}};  // where Wayland's default socket lies
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(root->Init("nodisplay.log", 320, 240, 32));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(root->window, nullptr);
+  EXPECT_EQ(root->graphicSystem, nullptr);
+  EXPECT_NE(root->logManager, nullptr);
+  root->Shutdown();
+  EXPECT_NE(err.find("Vorn2DEngine: Failed to create window: no display: SDL fell back to its \"offscreen\" video driver"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(vorn_test::ReadFile("nodisplay.log"), "Failed to create window\n");
+}
+
+// A driver that shows nothing gives a window when it was asked for, alone or in a list.
+TEST_F(RootTest, ADriverWithoutAScreenAskedForGivesAWindow) {
+  for (const char* driver : {"dummy", "offscreen", "OFFSCREEN", "vorn-missing-driver,offscreen"}) {
+    SCOPED_TRACE(driver);
+    ScopedEnvironment environment{{"SDL_VIDEODRIVER", driver}, {"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
+    ASSERT_TRUE(root->Init("asked.log", 320, 240, 32));
+    EXPECT_NE(root->window, nullptr);
+    root->Shutdown();
+    delete static_cast<platform::Window*>(root->window);
+    root->window = nullptr;
   }
 }
 

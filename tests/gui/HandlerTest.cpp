@@ -78,6 +78,41 @@ TEST_F(DialogTest, ASlotRefilledDuringTheEventIsNotReached) {
   EXPECT_EQ(gui->windows[6]->pressed, 1);
 }
 
+// The table is the game's too: a window it takes out of its slot during the pass, without
+// deleting it, is not reached from that slot; moved to another, it first sees the next event.
+TEST_F(DialogTest, AWindowTakenOutOfItsSlotDuringTheEventIsNotReached) {
+  struct Case {
+    const char* what;
+    int movedTo;  // the slot the window of slot 3 goes to; -1: none
+    Events next;  // what the next press and release raise
+  };
+  const Case cases[] = {
+      {"taken out of the table", -1, Events{Clicked(1), Clicked(6)}},
+      {"moved to a free slot", 5, Events{Clicked(1), Clicked(5), Clicked(6)}},
+  };
+  CGUIWindow* moved = gui->windows[3];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Handler() = [&](const Event& e) {
+      if (e.type == WindowClicked && e.a == 1) {
+        gui->windows[3] = nullptr;
+        if (c.movedTo >= 0) gui->windows[c.movedTo] = moved;
+      }
+    };
+    Up();
+    EXPECT_EQ(TakeWindowEvents(), (Events{Clicked(1), Clicked(6)}));
+    EXPECT_EQ(moved->pressed, 1);  // it did not see the release
+    Handler() = nullptr;
+    Down();
+    Up();
+    EXPECT_EQ(TakeWindowEvents(), c.next);
+    // Back into its own slot, and pressed again, for the next case.
+    if (c.movedTo >= 0) gui->windows[c.movedTo] = nullptr;
+    gui->windows[3] = moved;
+    Down();
+  }
+}
+
 TEST_F(DialogTest, AWindowInTwoSlotsDeletedAfterItsFirstClick) {
   CGUIWindow* shared = gui->windows[3];
   gui->windows[4] = shared;

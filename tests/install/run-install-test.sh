@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the engine from a build tree into a fresh prefix, then builds a game against
 # the installed files alone, once with pkg-config and once with find_package, and runs
-# both headless. The installed packtool writes the pack the games read.
+# both headless. The installed packtool writes the pack the games read. Both ways must
+# bring the compile flags of vorbisfile, whose header the engine's headers include.
 #   run-install-test.sh <cmake> <build dir> <game source dir> <c++ compiler> [game flags...]
 set -euo pipefail
 cmake=$1 build=$2 source=$3 cxx=$4
@@ -25,12 +26,29 @@ printf 'packed by packtool' >"$work/pack/note.txt"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 unset VORN2D_LIBRARY
 
+# The engine's headers include <vorbis/vorbisfile.h>, so both ways must bring vorbisfile's
+# compile flags. vorbisfile is given a pkg-config file of the test's own, found first,
+# whose include folder holds a header that marks its use and then reads the system's;
+# the games' vorbisfile_check.cpp fails to compile without the mark.
+marker=$work/vorbisfile
+mkdir -p "$marker/include/vorbis"
+printf '#define VORN_VORBISFILE_FROM_PACKAGE 1\n#include_next <vorbis/vorbisfile.h>\n' \
+  >"$marker/include/vorbis/vorbisfile.h"
+cat >"$marker/vorbisfile.pc" <<PC
+Name: vorbisfile
+Description: the system's vorbisfile, its header reached through a marking one
+Version: $(pkg-config --modversion vorbisfile)
+Libs: $(pkg-config --libs vorbisfile)
+Cflags: -I$marker/include $(pkg-config --cflags vorbisfile)
+PC
+
 echo "== pkg-config"
 pcdir=$(dirname "$(find "$prefix" -name vorn2dengine.pc)")
+export PKG_CONFIG_PATH=$marker:$pcdir
 mkdir "$work/pc"
 # shellcheck disable=SC2046,SC2086
-"$cxx" -std=c++17 $flags $(PKG_CONFIG_PATH=$pcdir pkg-config --cflags vorn2dengine) \
-  "$source/main.cpp" -o "$work/pc/game" $(PKG_CONFIG_PATH=$pcdir pkg-config --libs vorn2dengine)
+"$cxx" -std=c++17 $flags $(pkg-config --cflags vorn2dengine) \
+  "$source/main.cpp" "$source/vorbisfile_check.cpp" -o "$work/pc/game" $(pkg-config --libs vorn2dengine)
 (cd "$work/pc" && ./game "$library" "$work/pack/kel.qpk")
 
 echo "== find_package"

@@ -202,6 +202,12 @@ TEST_F(WorldDrawingTest, TilesLayersFogAndHiddenTiles) {
   EXPECT_EQ(centre(2, 0), kBlue);  // 2 away: under fog
   EXPECT_EQ(centre(2, 1), kBlue);  // fog even without a picture below
   EXPECT_EQ(centre(2, 2), 0u);
+  viewer->sightRadius = 2.0f;  // a tile exactly at the sight's distance is in sight
+  gs->Clear(0, 0);
+  ASSERT_TRUE(m->Draw(true, 0));
+  EXPECT_EQ(centre(2, 0), kRed);
+  EXPECT_EQ(centre(0, 2), kRed);
+  EXPECT_EQ(centre(1, 2), kBlue);  // 2.24 away
   EXPECT_FALSE(m->Draw(true, 1));    // no render surface in slot 1
   EXPECT_FALSE(m->Draw(true, 512));  // nor above the table
   EXPECT_FALSE(gs->DrawMap(3, false, -1));

@@ -166,18 +166,38 @@ TEST_F(PathFinderTest, RoutesMayPassBeyondTheEdge) {
 }
 
 TEST_F(PathFinderTest, ARouteFoundFirstIsNotAlwaysTheCheapest) {
-  NewMap(0, 10, 10);
+  // The goal is taken when it is first opened. Here the estimate (straight steps only)
+  // pulls the search right along the top row, and the goal is opened from (3, 3): four
+  // steps, where the way down the left side takes three.
+  const char* rows[] = {
+      "######",
+      "#S...#",
+      "#.#..#",
+      "##...#",
+      "#..G.#",
+      "######",
+  };
+  NewMap(0, 6, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x)
+      if (rows[y][x] == '#') Wall(0, x, y);
+  const std::vector<std::pair<int, int>> found = {{1, 1}, {2, 1}, {3, 2}, {3, 3}, {3, 4}};
+  const std::vector<std::pair<int, int>> cheapest = {{1, 1}, {1, 2}, {2, 3}, {3, 4}};
   CPathFinder* pf = Finder();
-  pf->SetStartAndGoal(0, 0, 9, 9);
+  pf->SetStartAndGoal(1, 1, 3, 4);
   ASSERT_TRUE(pf->FindPath(300));
-  EXPECT_EQ(pf->path->entries[0]->x, 0);
-  EXPECT_EQ(pf->path->entries[pf->path->count - 1]->x, 9);
-  EXPECT_EQ(pf->path->entries[pf->path->count - 1]->y, 9);
-  // Each step of the route moves to one of the eight neighbours.
-  for (int i = 1; i < pf->path->count; ++i) {
-    EXPECT_LE(std::abs(pf->path->entries[i]->x - pf->path->entries[i - 1]->x), 1);
-    EXPECT_LE(std::abs(pf->path->entries[i]->y - pf->path->entries[i - 1]->y), 1);
+  EXPECT_EQ(Route(*pf), found);
+  // Both are routes: each step goes to one of the eight neighbours, onto an enterable cell.
+  for (const auto& route : {found, cheapest}) {
+    for (size_t i = 1; i < route.size(); ++i) {
+      EXPECT_LE(std::abs(route[i].first - route[i - 1].first), 1);
+      EXPECT_LE(std::abs(route[i].second - route[i - 1].second), 1);
+      unsigned char walkable = 0;
+      ASSERT_TRUE(world->IsTileWalkable(0, route[i].first, route[i].second, &walkable, true));
+      EXPECT_EQ(walkable, 1) << route[i].first << "," << route[i].second;
+    }
   }
+  EXPECT_GT(Route(*pf).size(), cheapest.size());
 }
 
 // The two forms agree on everything a caller can see: result, counters, the route's
@@ -215,10 +235,10 @@ TEST_F(PathFinderTest, AgreesWithThePlainListsOnRandomMaps) {
   CPathFinder pf;  // one finder for every search: each starts from what the last left
   pf.SetMap(0);
   const int limits[] = {300, 40, 300, 5, 300, 1, 120, 300, 60, 1000};
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 30; ++round) {
     for (auto size : sizes) {
       for (double density : densities) {
-        if (maps >= 1000) break;
+        if (maps >= 500) break;
         ++maps;
         NewMap(0, size[0], size[1]);
         std::bernoulli_distribution wall(density);
@@ -227,8 +247,8 @@ TEST_F(PathFinderTest, AgreesWithThePlainListsOnRandomMaps) {
             if (wall(rng)) Wall(0, x, y);
         std::uniform_int_distribution<int> col(-1, size[0]), row(-1, size[1]);
         for (int u = 0; u < 3; ++u) Unit(0, u, float(col(rng)), float(row(rng)))->health = u == 2 ? 0.0f : 50.0f;
-        const int maxClosed = limits[maps % 10];
-        for (int search = 0; search < 1; ++search) {
+        for (int search = 0; search < 3; ++search) {  // several searches on each map
+          const int maxClosed = limits[(maps + search) % 10];
           const int sx = col(rng), sy = row(rng), gx = col(rng), gy = row(rng);
           pf.SetStartAndGoal(sx, sy, gx, gy);
           ref.SetStartAndGoal(sx, sy, gx, gy);
@@ -236,15 +256,15 @@ TEST_F(PathFinderTest, AgreesWithThePlainListsOnRandomMaps) {
           const bool refFound = ref.FindPath(maxClosed);
           foundCount += found;
           char what[128];
-          std::snprintf(what, sizeof what, "map %d %dx%d density %.2f (%d,%d)->(%d,%d) max %d", maps, size[0], size[1],
-                        density, sx, sy, gx, gy, maxClosed);
+          std::snprintf(what, sizeof what, "map %d %dx%d density %.2f search %d (%d,%d)->(%d,%d) max %d", maps, size[0],
+                        size[1], density, search, sx, sy, gx, gy, maxClosed);
           ExpectSameSearch(pf, ref, found, refFound, what);
         }
       }
     }
   }
-  EXPECT_GE(maps, 1000);
-  EXPECT_GT(foundCount, 300);  // the comparison covers found routes, not only failures
+  EXPECT_GE(maps, 500);
+  EXPECT_GT(foundCount, 450);  // the comparison covers found routes, not only failures
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The engine window on SDL2 and its message pump: one borderless window covering the
 // screen, the game's picture letterboxed into it, and SDL's events handed to the
 // listeners of the other SDL sources (input events). The window's cause of failure is
-// SDL's own message (SDL_GetError).
+// SDL's own message (SDL_GetError). Without a display (SDL falling back to a driver that
+// shows nothing) there is no window, unless such a driver was asked for.
 #include <SDL.h>
 
 #include <algorithm>
@@ -24,6 +25,30 @@ std::vector<std::pair<sdl::MessageListener, void*>>& Listeners() {
 
 Window* g_current = nullptr;
 
+// SDL's video drivers that show nothing on a screen. SDL falls back to "offscreen" when
+// it reaches no display (no X server, no Wayland compositor, no KMS device).
+constexpr const char* kHeadlessDrivers[] = {"offscreen", "dummy", "evdev"};
+
+// Whether the video driver SDL chose shows nothing although nobody asked for such a
+// driver: SDL_VIDEODRIVER (or the program's hint of that name), a list separated by
+// commas, does not name it.
+bool FellBackToHeadlessDriver() {
+  const char* current = SDL_GetCurrentVideoDriver();
+  if (!current) return false;
+  bool headless = false;
+  for (const char* name : kHeadlessDrivers) headless = headless || SDL_strcasecmp(current, name) == 0;
+  if (!headless) return false;
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const size_t length = SDL_strlen(current);
+  for (const char* p = asked; p && *p;) {
+    const char* end = SDL_strchr(p, ',');
+    const size_t n = end ? size_t(end - p) : SDL_strlen(p);
+    if (n == length && SDL_strncasecmp(p, current, n) == 0) return false;
+    p = end ? end + 1 : p + n;
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace sdl {
@@ -45,6 +70,15 @@ Window* Window::Create(const char* title, int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     sdl::KeepCause(kStep);
+    return nullptr;
+  }
+  // Without a display the game would run on, unseen: that is a failure unless a driver
+  // without a screen was asked for (as the tests and headless runs do).
+  if (FellBackToHeadlessDriver()) {
+    SDL_SetError("no display: SDL fell back to its \"%s\" video driver (SDL_VIDEODRIVER=%s asks for it)",
+                 SDL_GetCurrentVideoDriver(), SDL_GetCurrentVideoDriver());
+    sdl::KeepCause(kStep);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return nullptr;
   }
   // Nearest-neighbour scaling keeps the game's pixels (and colour-key edges) sharp.
