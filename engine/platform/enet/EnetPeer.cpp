@@ -731,15 +731,10 @@ bool IsBroadcast(const ENetAddress& target) {
   return found;
 }
 
-bool IsLoopback(enet_uint32 host) { return (ENET_NET_TO_HOST_32(host) >> 24) == 127; }
-
 // An answer must come from the port searched, and from the address searched unless
-// that is a broadcast address. A host on this machine, searched at any loopback address,
-// answers from the loopback address the system picks.
+// that is a broadcast address.
 bool FromSearched(const Search& search, const ENetAddress& from) {
-  if (from.port != search.target.port) return false;
-  return search.broadcast || from.host == search.target.host ||
-         (IsLoopback(from.host) && IsLoopback(search.target.host));
+  return from.port == search.target.port && (search.broadcast || from.host == search.target.host);
 }
 
 // Hands every answer of the search's application that arrives until `end` from the
