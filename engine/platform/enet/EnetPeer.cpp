@@ -2,15 +2,25 @@
 // worker thread that services it; the search datagrams (peerwire/Datagrams.h) share the
 // hosting socket, taken out of ENet's stream by its intercept hook before ENet reads
 // them. A search uses a plain UDP socket of its own on a thread of its own. Every ENet
-// call on a host is made under the peer's lock; the message handler is called with no
-// lock held. Joined peers know only the host: the host relays each message to every
-// other peer. IPv4 only (ENet 1.3).
+// call on a host is made under the peer's lock, which only the worker (and a joined
+// peer's Pump) holds for a pass: Send hands its copy over through the outbox, and the
+// counts the game reads are kept in atomics. The message handler is called with no lock
+// held. Joined peers know only the host: the host relays each message to every other
+// peer, through a bounded relay queue of each peer. IPv4 only (ENet 1.3).
 #include <enet/enet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -37,6 +47,14 @@ struct Timings {
   std::atomic<uint32_t> connectTimeoutMs{Peer::kDefaultConnectTimeoutMs};
 };
 Timings g_timings;
+
+std::mutex g_limitsLock;
+PeerLimits g_limits;
+
+PeerLimits CurrentLimits() {
+  std::lock_guard<std::mutex> lock(g_limitsLock);
+  return g_limits;
+}
 
 bool StartEnet() {
   static const bool started = enet_initialize() == 0;
@@ -74,18 +92,17 @@ bool ResolveAddress(const PeerAddress* address, ENetAddress* out) {
   return true;
 }
 
-// The local port an address names (0 when it names none).
-bool DevicePort(const PeerAddress* device, enet_uint16* port) {
-  *port = 0;
-  if (!device || !device->HasPort()) return true;
-  if (device->Port() > 65535) return false;
-  *port = enet_uint16(device->Port());
-  return true;
-}
-
-void ConfigureHost(ENetHost* host) {
-  host->checksum = enet_crc32;
-  host->maximumPacketSize = wire::kMaxPacketBytes;
+// The local address a device address names: its port (0 when it names none) on its
+// host name (every interface when it names none).
+bool DeviceAddress(const PeerAddress* device, ENetAddress* out) {
+  out->host = ENET_HOST_ANY;
+  out->port = 0;
+  if (!device) return true;
+  if (device->HasPort()) {
+    if (device->Port() > 65535) return false;
+    out->port = enet_uint16(device->Port());
+  }
+  return !device->HasHostName() || enet_address_set_host_ip(out, device->HostName()) == 0;
 }
 
 ENetPacket* NewPacket(const uint8_t* header, size_t headerSize, const void* payload, size_t payloadSize) {
@@ -94,6 +111,59 @@ ENetPacket* NewPacket(const uint8_t* header, size_t headerSize, const void* payl
   std::memcpy(packet->data, header, headerSize);
   if (payloadSize) std::memcpy(packet->data + headerSize, payload, payloadSize);
   return packet;
+}
+
+template <typename T>
+T ReadNet(const uint8_t* at) {
+  T v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+// True when an ENet datagram holds a packet piece that claims more pieces than its
+// length needs at ENet's smallest piece, or a length no sender would cut in pieces: the
+// memory such claims would take is never given. Datagrams ENet itself would refuse (cut
+// short, compressed, unknown commands) are left to it.
+bool ClaimsTooManyPieces(const uint8_t* data, size_t size, bool checksum) {
+  if (size < 2) return false;
+  const uint16_t peerId = ENET_NET_TO_HOST_16(ReadNet<enet_uint16>(data));
+  if (peerId & ENET_PROTOCOL_HEADER_FLAG_COMPRESSED) return false;
+  size_t at = (peerId & ENET_PROTOCOL_HEADER_FLAG_SENT_TIME) ? sizeof(ENetProtocolHeader) : 2;
+  if (checksum) at += sizeof(enet_uint32);
+  while (at + sizeof(ENetProtocolCommandHeader) <= size) {
+    const uint8_t command = data[at] & ENET_PROTOCOL_COMMAND_MASK;
+    if (command >= ENET_PROTOCOL_COMMAND_COUNT) return false;
+    const size_t commandSize = enet_protocol_command_size(command);
+    if (!commandSize || at + commandSize > size) return false;
+    size_t dataLength = 0;
+    switch (command) {
+      case ENET_PROTOCOL_COMMAND_SEND_FRAGMENT:
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE_FRAGMENT: {
+        ENetProtocolSendFragment f;
+        std::memcpy(&f, data + at, sizeof f);
+        const uint32_t count = ENET_NET_TO_HOST_32(f.fragmentCount);
+        const uint32_t total = ENET_NET_TO_HOST_32(f.totalLength);
+        if (total <= PeerLimits::kMinFragmentBytes || total > wire::kMaxPacketBytes ||
+            count > (total + PeerLimits::kMinFragmentBytes - 1) / PeerLimits::kMinFragmentBytes)
+          return true;
+        dataLength = ENET_NET_TO_HOST_16(f.dataLength);
+        break;
+      }
+      case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
+        dataLength = ENET_NET_TO_HOST_16(ReadNet<ENetProtocolSendReliable>(data + at).dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNRELIABLE:
+        dataLength = ENET_NET_TO_HOST_16(ReadNet<ENetProtocolSendUnreliable>(data + at).dataLength);
+        break;
+      case ENET_PROTOCOL_COMMAND_SEND_UNSEQUENCED:
+        dataLength = ENET_NET_TO_HOST_16(ReadNet<ENetProtocolSendUnsequenced>(data + at).dataLength);
+        break;
+      default:
+        break;
+    }
+    at += commandSize + dataLength;
+  }
+  return false;
 }
 
 }  // namespace
@@ -106,8 +176,42 @@ struct Delivery {
   size_t offset;
 };
 
+// The bytes of one relayed message (relay header and payload), shared by the packets
+// that carry it to each peer.
+typedef std::shared_ptr<const std::vector<uint8_t>> RelayBytes;
+
+// The relayed messages held for one joined peer: those in ENet's queues (until the peer
+// acknowledged them) and those waiting to be handed to ENet. Only touched under the
+// peer's lock; ENet's packets keep it alive until they are freed.
+struct RelayQueue {
+  size_t inEnetBytes = 0, inEnetMessages = 0;
+  size_t waitingBytes = 0;
+  std::deque<RelayBytes> waiting;
+};
+
+// What a relay packet for one peer keeps: the shared bytes and its peer's queue.
+struct RelayPacketRef {
+  RelayBytes bytes;
+  std::shared_ptr<RelayQueue> queue;
+};
+
+void FreeRelayPacket(ENetPacket* packet) {
+  auto* ref = static_cast<RelayPacketRef*>(packet->userData);
+  ref->queue->inEnetBytes -= ref->bytes->size();
+  --ref->queue->inEnetMessages;
+  delete ref;
+}
+
 struct Member {
   uint32_t id = 0;  // 0 until the peer asked to join
+  std::shared_ptr<RelayQueue> relay;
+};
+
+// A connection of a host that has not asked to join yet, by its ENet peer's place.
+struct Pending {
+  bool active = false;
+  enet_uint32 connectId = 0;
+  uint64_t order = 0;  // the order in which requests were first seen
   Clock::time_point since;
 };
 
@@ -117,16 +221,27 @@ struct Peer::State {
   std::mutex lock;  // guards the ENet host and everything below it
   void* context = nullptr;
   PeerMessageHandler handler = nullptr;
-  bool initialized = false;
-  Mode mode = Mode::kIdle;
+  std::atomic<bool> initialized{false};
+  std::atomic<Mode> mode{Mode::kIdle};
   ENetHost* host = nullptr;
   SessionDescription session;
+  PeerLimits limits;
   // hosting
   std::unordered_map<ENetPeer*, Member> members;
+  std::vector<Pending> pending;  // by place in host->peers
+  uint64_t pendingOrder = 0;
+  std::vector<ENetPeer*> offenders;  // sent what no ENet sender sends: dropped after the pass
+  std::atomic<int> joined{0};
+  std::atomic<uint64_t> relayDropped{0};
   uint32_t nextId = kHostPeerId + 1;
   // joining
   ENetPeer* server = nullptr;
   std::condition_variable joinSettled;
+
+  // Send's copies, taken by the next pass; the worker is woken through `wake`.
+  std::mutex outboxLock;
+  std::vector<ENetPacket*> outbox;
+  int wake = -1;
 
   std::mutex deliverLock;  // held by a pass from taking events until they are handed out
   std::thread worker;
@@ -134,26 +249,54 @@ struct Peer::State {
   std::vector<Delivery> deliveries;  // filled under the lock, handed out without it
   std::vector<Delivery> handing;     // under deliverLock: the pass's deliveries being handed out
 
+  State() : wake(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~State() {
+    if (wake >= 0) close(wake);
+  }
+
   // The connections that asked to join and were accepted.
   template <typename F>
   void ForEachJoined(F f) const {
     for (const auto& m : members)
-      if (m.second.id) f(m.first);
+      if (m.second.id) f(m.first, m.second);
   }
   size_t JoinedCount() const {
     size_t n = 0;
-    ForEachJoined([&n](ENetPeer*) { ++n; });
+    ForEachJoined([&n](ENetPeer*, const Member&) { ++n; });
     return n;
   }
+  void CountJoined() { joined.store(int(JoinedCount()), std::memory_order_release); }
 };
 
 namespace {
+
+void Wake(Peer::State* s) {
+  const uint64_t one = 1;
+  if (s->wake >= 0 && write(s->wake, &one, sizeof one) < 0) {
+    // Already woken: the counter is full only when nobody reads it.
+  }
+}
+
+int InterceptDatagram(ENetHost* host, ENetEvent*);
+void DropOutbox(Peer::State* s);
+
+// The host's checks and bounds; a message sent before this host was made is not sent.
+void ConfigureHost(Peer::State* s) {
+  DropOutbox(s);
+  s->host->intercept = InterceptDatagram;
+  s->host->checksum = enet_crc32;
+  s->host->maximumPacketSize = wire::kMaxPacketBytes;
+  s->host->maximumWaitingData = s->limits.maxWaitingBytes;
+  // ENet itself takes no more connections of one address than may be joined and
+  // pending from it, so that a burst of one address cannot fill the slots in one pass.
+  s->host->duplicatePeers = s->limits.maxJoinedPerAddress + s->limits.maxPendingJoinsPerAddress;
+}
 
 // Sends the packet to every joined peer the filter accepts; destroys it when nobody took it.
 template <typename Filter>
 bool SendToJoined(const Peer::State* s, ENetPacket* packet, Filter accept) {
   bool sent = false, failed = false;
-  s->ForEachJoined([&](ENetPeer* p) {
+  s->ForEachJoined([&](ENetPeer* p, const Member&) {
     if (!accept(p)) return;
     if (enet_peer_send(p, 0, packet) == 0) sent = true;
     else failed = true;
@@ -162,13 +305,65 @@ bool SendToJoined(const Peer::State* s, ENetPacket* packet, Filter accept) {
   return !failed;
 }
 
+// Hands the peer's waiting relayed messages to ENet while ENet holds less than a
+// quarter of the peer's bounds: the rest wait where the oldest can still be dropped.
+void FeedRelay(Peer::State* s, ENetPeer* to, const std::shared_ptr<RelayQueue>& q) {
+  const size_t enetBytes = std::max<size_t>(s->limits.maxRelayBytes / 4, wire::kMaxPacketBytes);
+  const size_t enetMessages = std::max<size_t>(s->limits.maxRelayMessages / 4, 1);
+  while (!q->waiting.empty() && q->inEnetBytes < enetBytes && q->inEnetMessages < enetMessages) {
+    RelayBytes bytes = std::move(q->waiting.front());
+    q->waiting.pop_front();
+    q->waitingBytes -= bytes->size();
+    ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
+                                            ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_NO_ALLOCATE);
+    RelayPacketRef* ref = packet ? new (std::nothrow) RelayPacketRef{bytes, q} : nullptr;
+    if (!ref) {
+      if (packet) enet_packet_destroy(packet);
+      s->relayDropped.fetch_add(1, std::memory_order_relaxed);
+      continue;
+    }
+    packet->userData = ref;
+    packet->freeCallback = FreeRelayPacket;
+    q->inEnetBytes += bytes->size();
+    ++q->inEnetMessages;
+    if (enet_peer_send(to, 0, packet) != 0) enet_packet_destroy(packet);
+  }
+}
+
+// Queues a relayed message for one peer; beyond the peer's bounds the oldest messages
+// not yet handed to ENet make room, and are counted.
+void QueueRelay(Peer::State* s, ENetPeer* to, const std::shared_ptr<RelayQueue>& q, const RelayBytes& bytes) {
+  q->waiting.push_back(bytes);
+  q->waitingBytes += bytes->size();
+  while (!q->waiting.empty() && (q->inEnetBytes + q->waitingBytes > s->limits.maxRelayBytes ||
+                                 q->inEnetMessages + q->waiting.size() > s->limits.maxRelayMessages)) {
+    q->waitingBytes -= q->waiting.front()->size();
+    q->waiting.pop_front();
+    s->relayDropped.fetch_add(1, std::memory_order_relaxed);
+  }
+  FeedRelay(s, to, q);
+}
+
 // The state whose host the current thread is servicing (for the intercept hook).
 thread_local Peer::State* t_servicing = nullptr;
 
-// Answers a search query for the hosted session; swallows every search datagram.
+// Answers a search query for the hosted session and swallows every search datagram;
+// drops datagrams whose packet pieces claim more than any sender would, and marks the
+// connection that sent them for dropping.
 int InterceptDatagram(ENetHost* host, ENetEvent*) {
-  if (!wire::IsSearchDatagram(host->receivedData, host->receivedDataLength)) return 0;
   Peer::State* s = t_servicing;
+  if (!wire::IsSearchDatagram(host->receivedData, host->receivedDataLength)) {
+    if (!ClaimsTooManyPieces(host->receivedData, host->receivedDataLength, host->checksum != nullptr)) return 0;
+    const uint16_t peerId = ENET_NET_TO_HOST_16(ReadNet<enet_uint16>(host->receivedData)) &
+                            ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    if (s && peerId < host->peerCount) {
+      ENetPeer* from = &host->peers[peerId];
+      if (from->state != ENET_PEER_STATE_DISCONNECTED && from->address.host == host->receivedAddress.host &&
+          from->address.port == host->receivedAddress.port)
+        s->offenders.push_back(from);
+    }
+    return 1;
+  }
   wire::SearchQuery query;
   if (!s || s->mode != Peer::State::Mode::kHosting ||
       !wire::ReadQuery(host->receivedData, host->receivedDataLength, &query) ||
@@ -186,23 +381,46 @@ int InterceptDatagram(ENetHost* host, ENetEvent*) {
   return 1;
 }
 
+// Ends a connection of the host that has not joined or broke the rules.
+void DropConnection(Peer::State* s, ENetPeer* p) {
+  auto it = s->members.find(p);
+  if (it != s->members.end()) {
+    if (it->second.id) s->deliveries.push_back({PeerMessage::kPeerLeft, it->second.id, nullptr, 0});
+    s->members.erase(it);
+  }
+  if (p->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(p, 0);
+  else enet_peer_reset(p);
+  s->pending[size_t(p - s->host->peers)].active = false;
+}
+
+size_t JoinedFrom(const Peer::State* s, enet_uint32 address) {
+  size_t n = 0;
+  s->ForEachJoined([&](ENetPeer* p, const Member&) { n += p->address.host == address; });
+  return n;
+}
+
 void HostReceive(Peer::State* s, ENetPeer* from, ENetPacket* packet) {
   auto it = s->members.find(from);
   wire::SessionPacket p;
   const bool valid = it != s->members.end() && wire::ReadPacket(packet->data, packet->dataLength, &p);
   if (valid && !it->second.id) {
-    // The first packet must ask to join this very session; anything else ends the link.
+    // The first packet must ask to join this very session; anything else ends the link,
+    // and so does a join beyond the address's share.
     if (p.kind == wire::PacketKind::kJoin && SameGuid(p.application, s->session.application) &&
-        SameGuid(p.instance, s->session.instance)) {
+        SameGuid(p.instance, s->session.instance) &&
+        JoinedFrom(s, from->address.host) < s->limits.maxJoinedPerAddress) {
       it->second.id = s->nextId++;
+      it->second.relay = std::make_shared<RelayQueue>();
+      s->pending[size_t(from - s->host->peers)].active = false;
+      enet_peer_timeout(from, ENET_PEER_TIMEOUT_LIMIT, Peer::kDropAfterSilenceMs / 3, Peer::kDropAfterSilenceMs);
       uint8_t accept[wire::kAcceptBytes];
       wire::WriteAccept(it->second.id, accept);
       ENetPacket* reply = NewPacket(accept, sizeof accept, nullptr, 0);
       if (reply && enet_peer_send(from, 0, reply) != 0) enet_packet_destroy(reply);
       s->deliveries.push_back({PeerMessage::kPeerJoined, it->second.id, nullptr, 0});
+      s->CountJoined();
     } else {
-      s->members.erase(it);
-      enet_peer_disconnect_now(from, 0);
+      DropConnection(s, from);
     }
     enet_packet_destroy(packet);
     return;
@@ -213,9 +431,22 @@ void HostReceive(Peer::State* s, ENetPeer* from, ENetPacket* packet) {
   }
   const uint32_t sender = it->second.id;
   uint8_t header[wire::kRelayHeaderBytes];
-  wire::WriteRelayHeader(sender, header);
-  if (ENetPacket* relay = NewPacket(header, sizeof header, p.payload, p.payloadSize))
-    SendToJoined(s, relay, [from](ENetPeer* q) { return q != from; });
+  const size_t headerSize = wire::WriteRelayHeader(sender, header);
+  if (s->members.size() > 1) {
+    std::shared_ptr<std::vector<uint8_t>> bytes;
+    try {
+      bytes = std::make_shared<std::vector<uint8_t>>(headerSize + p.payloadSize);
+    } catch (...) {
+    }
+    if (bytes) {
+      std::memcpy(bytes->data(), header, headerSize);
+      if (p.payloadSize) std::memcpy(bytes->data() + headerSize, p.payload, p.payloadSize);
+      const RelayBytes shared = bytes;
+      s->ForEachJoined([&](ENetPeer* q, const Member& m) {
+        if (q != from) QueueRelay(s, q, m.relay, shared);
+      });
+    }
+  }
   s->deliveries.push_back({PeerMessage::kReceive, sender, packet, wire::kMessageHeaderBytes});
 }
 
@@ -238,10 +469,10 @@ void HandleEvent(Peer::State* s, const ENetEvent& e) {
   const bool hosting = s->mode == Mode::kHosting;
   switch (e.type) {
     case ENET_EVENT_TYPE_CONNECT:
-      enet_peer_timeout(e.peer, ENET_PEER_TIMEOUT_LIMIT, Peer::kDropAfterSilenceMs / 3, Peer::kDropAfterSilenceMs);
       if (hosting) {
-        s->members[e.peer] = Member{0, Clock::now()};
+        s->members[e.peer] = Member{};  // its join-request time runs from its request
       } else if (e.peer == s->server) {
+        enet_peer_timeout(e.peer, ENET_PEER_TIMEOUT_LIMIT, Peer::kDropAfterSilenceMs / 3, Peer::kDropAfterSilenceMs);
         uint8_t join[wire::kJoinBytes];
         wire::WriteJoin(s->session.application, s->session.instance, join);
         ENetPacket* packet = NewPacket(join, sizeof join, nullptr, 0);
@@ -259,6 +490,8 @@ void HandleEvent(Peer::State* s, const ENetEvent& e) {
         if (it != s->members.end() && it->second.id)
           s->deliveries.push_back({PeerMessage::kPeerLeft, it->second.id, nullptr, 0});
         if (it != s->members.end()) s->members.erase(it);
+        s->pending[size_t(e.peer - s->host->peers)].active = false;
+        s->CountJoined();
       } else if (e.peer == s->server) {
         if (s->mode == Mode::kJoined) s->deliveries.push_back({PeerMessage::kPeerLeft, Peer::kHostPeerId, nullptr, 0});
         s->mode = Mode::kLost;
@@ -271,15 +504,68 @@ void HandleEvent(Peer::State* s, const ENetEvent& e) {
   }
 }
 
-// Connections that never asked to join are dropped after their time.
-void DropSilentJoiners(Peer::State* s) {
-  const auto limit = Clock::now() - std::chrono::milliseconds(Peer::kJoinRequestTimeoutMs);
-  for (auto it = s->members.begin(); it != s->members.end();) {
-    if (!it->second.id && it->second.since < limit) {
-      enet_peer_disconnect_now(it->first, 0);
-      it = s->members.erase(it);
+bool IsJoining(const ENetPeer& p) {
+  switch (p.state) {
+    case ENET_PEER_STATE_ACKNOWLEDGING_CONNECT:
+    case ENET_PEER_STATE_CONNECTION_PENDING:
+    case ENET_PEER_STATE_CONNECTION_SUCCEEDED:
+    case ENET_PEER_STATE_CONNECTED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Connections that have not asked to join: those past their time are dropped; beyond
+// an address's share the newest of that address go; beyond the share of all the oldest
+// go, so that a flood of requests that are never completed keeps slots free and cannot
+// keep out a request that completes at once.
+void BoundPendingJoins(Peer::State* s) {
+  const auto now = Clock::now();
+  const auto limit = now - std::chrono::milliseconds(s->limits.joinRequestTimeoutMs);
+  std::vector<ENetPeer*> waiting;
+  for (size_t i = 0; i < s->host->peerCount; ++i) {
+    ENetPeer* p = &s->host->peers[i];
+    Pending& w = s->pending[i];
+    auto member = s->members.find(p);
+    if (!IsJoining(*p) || (member != s->members.end() && member->second.id)) {
+      w.active = false;
+      continue;
+    }
+    if (!w.active || w.connectId != p->connectID) {
+      w = Pending{true, p->connectID, s->pendingOrder++, now};
+      // ENet gives up on an unanswered handshake within the same time.
+      enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, 250, s->limits.joinRequestTimeoutMs);
+    }
+    if (w.since < limit) DropConnection(s, p);
+    else waiting.push_back(p);
+  }
+  auto order = [s](ENetPeer* p) { return s->pending[size_t(p - s->host->peers)].order; };
+  std::sort(waiting.begin(), waiting.end(), [&](ENetPeer* a, ENetPeer* b) { return order(a) < order(b); });
+  std::unordered_map<enet_uint32, uint32_t> perAddress;
+  std::vector<ENetPeer*> kept;
+  for (ENetPeer* p : waiting) {
+    if (++perAddress[p->address.host] > s->limits.maxPendingJoinsPerAddress) DropConnection(s, p);
+    else kept.push_back(p);
+  }
+  for (size_t i = 0; i + s->limits.maxPendingJoins < kept.size(); ++i) DropConnection(s, kept[i]);
+}
+
+// What Send handed over: a host's own messages to every joined peer, a joined peer's
+// to the host.
+void SendOutbox(Peer::State* s) {
+  std::vector<ENetPacket*> packets;
+  {
+    std::lock_guard<std::mutex> lock(s->outboxLock);
+    packets.swap(s->outbox);
+  }
+  for (ENetPacket* packet : packets) {
+    if (s->mode == Peer::State::Mode::kHosting) {
+      SendToJoined(s, packet, [](ENetPeer*) { return true; });
+    } else if (s->mode == Peer::State::Mode::kJoined && s->server) {
+      if (enet_peer_send(s->server, 0, packet) != 0) enet_packet_destroy(packet);
     } else {
-      ++it;
+      enet_packet_destroy(packet);
     }
   }
 }
@@ -308,6 +594,7 @@ bool ServicePass(Peer::State* s, std::unique_lock<std::mutex>& delivering) {
   {
     std::lock_guard<std::mutex> lock(s->lock);
     if (!s->host) return false;
+    SendOutbox(s);
     t_servicing = s;
     ENetEvent event;
     for (int got = enet_host_service(s->host, &event, 0); got > 0; got = enet_host_check_events(s->host, &event)) {
@@ -315,7 +602,15 @@ bool ServicePass(Peer::State* s, std::unique_lock<std::mutex>& delivering) {
       handled = true;
     }
     t_servicing = nullptr;
-    if (s->mode == Peer::State::Mode::kHosting) DropSilentJoiners(s);
+    if (s->mode == Peer::State::Mode::kHosting) {
+      for (ENetPeer* p : s->offenders)
+        if (p->state != ENET_PEER_STATE_DISCONNECTED) DropConnection(s, p);
+      if (!s->offenders.empty()) s->CountJoined();
+      s->offenders.clear();
+      BoundPendingJoins(s);
+      s->ForEachJoined([s](ENetPeer* p, const Member& m) { FeedRelay(s, p, m.relay); });
+    }
+    s->offenders.clear();
     s->handing.swap(s->deliveries);
   }
   Deliver(s, s->handing);
@@ -330,8 +625,13 @@ void ServiceLoop(Peer::State* s) {
     // After events the next pass comes at once: it sends their acknowledgements and
     // replies, and takes what arrived meanwhile.
     if (ServicePass(s, delivering)) continue;
-    enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
-    enet_socket_wait(socket, &wait, kServiceWaitMs);
+    pollfd waits[2] = {{socket, POLLIN, 0}, {s->wake, POLLIN, 0}};
+    if (poll(waits, s->wake >= 0 ? 2 : 1, kServiceWaitMs) > 0 && (waits[1].revents & POLLIN)) {
+      uint64_t count;
+      if (read(s->wake, &count, sizeof count) < 0) {
+        // Another pass took the wake-up first.
+      }
+    }
   }
 }
 
@@ -345,9 +645,16 @@ bool StartWorker(Peer::State* s) {
   return true;
 }
 
+void DropOutbox(Peer::State* s) {
+  std::lock_guard<std::mutex> lock(s->outboxLock);
+  for (ENetPacket* packet : s->outbox) enet_packet_destroy(packet);
+  s->outbox.clear();
+}
+
 // Called without the lock: the handler may be sending.
 void StopWorker(Peer::State* s) {
   s->stop.store(true, std::memory_order_release);
+  Wake(s);
   if (s->worker.joinable()) s->worker.join();
   std::lock_guard<std::mutex> lock(s->lock);
   for (Delivery& d : s->deliveries)
@@ -366,6 +673,8 @@ bool AnyDisconnecting(const ENetHost* host) {
 void DropHost(Peer::State* s, bool tell) {
   std::lock_guard<std::mutex> lock(s->lock);
   if (!s->host) return;
+  s->mode = Peer::State::Mode::kIdle;  // Send refuses from here on
+  DropOutbox(s);
   if (tell) {
     for (size_t i = 0; i < s->host->peerCount; ++i)
       if (s->host->peers[i].state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect(&s->host->peers[i], 0);
@@ -380,16 +689,15 @@ void DropHost(Peer::State* s, bool tell) {
   s->host = nullptr;
   s->server = nullptr;
   s->members.clear();
-  s->mode = Peer::State::Mode::kIdle;
+  s->pending.clear();
+  s->offenders.clear();
+  s->joined.store(0);
 }
 
 // A joined peer whose host has gone keeps its dead link until it hosts or joins again:
 // that link ends first. Called without the lock.
 void EndLostLink(Peer::State* s) {
-  {
-    std::lock_guard<std::mutex> lock(s->lock);
-    if (s->mode != Peer::State::Mode::kLost) return;
-  }
+  if (s->mode != Peer::State::Mode::kLost) return;
   StopWorker(s);
   DropHost(s, false);
 }
@@ -407,9 +715,30 @@ struct Search {
   int attempts;
   uint32_t retryMs;
   uint32_t timeoutMs;
+  bool broadcast;  // the target is a broadcast address: answers come from anywhere
 };
 
-// Hands every answer of the search's application that arrives until `end` to the handler.
+// True for the limited broadcast address and for the broadcast address of an interface.
+bool IsBroadcast(const ENetAddress& target) {
+  if (target.host == ENET_HOST_BROADCAST) return true;
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return false;
+  bool found = false;
+  for (const ifaddrs* a = list; a && !found; a = a->ifa_next)
+    found = (a->ifa_flags & IFF_BROADCAST) && a->ifa_broadaddr && a->ifa_broadaddr->sa_family == AF_INET &&
+            reinterpret_cast<const sockaddr_in*>(a->ifa_broadaddr)->sin_addr.s_addr == target.host;
+  freeifaddrs(list);
+  return found;
+}
+
+// An answer must come from the port searched, and from the address searched unless
+// that is a broadcast address.
+bool FromSearched(const Search& search, const ENetAddress& from) {
+  return from.port == search.target.port && (search.broadcast || from.host == search.target.host);
+}
+
+// Hands every answer of the search's application that arrives until `end` from the
+// searched address to the handler.
 void TakeAnswers(const Search& search, Clock::time_point end) {
   uint8_t bytes[wire::kAnswerMaxBytes + 1];  // one more: a longer datagram shows as too long
   for (auto now = Clock::now(); now < end; now = Clock::now()) {
@@ -422,8 +751,8 @@ void TakeAnswers(const Search& search, Clock::time_point end) {
     buffer.dataLength = sizeof bytes;
     const int got = enet_socket_receive(search.socket, &from, &buffer, 1);
     wire::SearchAnswer answer;
-    if (got <= 0 || !wire::ReadAnswer(bytes, size_t(got), &answer) || answer.token != search.query.token ||
-        !SameGuid(answer.description.application, search.query.application))
+    if (got <= 0 || !FromSearched(search, from) || !wire::ReadAnswer(bytes, size_t(got), &answer) ||
+        answer.token != search.query.token || !SameGuid(answer.description.application, search.query.application))
       continue;
     char ip[64] = {};
     if (enet_address_get_host_ip(&from, ip, sizeof ip) != 0) continue;
@@ -454,15 +783,16 @@ void RunSearch(const Search& search) {
 bool Peer::EnumHosts(const SessionDescription& wanted, const PeerAddress* hostAddress, const PeerAddress* device,
                      int attempts, uint32_t retryMs, uint32_t timeoutMs) {
   if (ShouldFail("Peer.EnumHosts")) return false;
-  Search search{state_, ENET_SOCKET_NULL, {}, {wanted.application, RandomWord()}, attempts, retryMs, timeoutMs};
+  Search search{state_, ENET_SOCKET_NULL, {}, {wanted.application, RandomWord()}, attempts, retryMs, timeoutMs, false};
   if (search.attempts <= 0) search.attempts = kDefaultSearchAttempts;
   if (!search.retryMs) search.retryMs = g_timings.retryMs.load();
   if (!search.timeoutMs) search.timeoutMs = g_timings.searchTimeoutMs.load();
   ENetAddress local;
-  local.host = ENET_HOST_ANY;
   if (!IsInitialized() || IsZero(wanted.application) || !ResolveAddress(hostAddress, &search.target) ||
-      !DevicePort(device, &local.port))
+      !DeviceAddress(device, &local))
     return false;
+  local.host = ENET_HOST_ANY;  // answers of a broadcast come to every address
+  search.broadcast = IsBroadcast(search.target);
   search.socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
   if (search.socket == ENET_SOCKET_NULL) return false;
   bool done = false;
@@ -492,38 +822,40 @@ void Peer::Release(Peer* peer) {
   if (!peer) return;
   StopWorker(peer->state_);
   DropHost(peer->state_, true);
+  DropOutbox(peer->state_);
   delete peer;
 }
 
 bool Peer::Initialize(void* context, PeerMessageHandler handler) {
   if (ShouldFail("Peer.Initialize") || !StartEnet()) return false;
   std::lock_guard<std::mutex> lock(state_->lock);
-  if (state_->initialized) return false;
+  if (state_->initialized || state_->wake < 0) return false;
   state_->context = context;
   state_->handler = handler;
   state_->initialized = true;
   return true;
 }
 
-bool Peer::IsInitialized() const {
-  std::lock_guard<std::mutex> lock(state_->lock);
-  return state_->initialized;
-}
+bool Peer::IsInitialized() const { return state_->initialized.load(std::memory_order_acquire); }
+
+uint64_t Peer::RelayDropped() const { return state_->relayDropped.load(std::memory_order_relaxed); }
 
 bool Peer::Host(const SessionDescription& description, const PeerAddress* device) {
   if (ShouldFail("Peer.Host")) return false;
   State* s = state_;
   EndLostLink(s);
   std::lock_guard<std::mutex> lock(s->lock);
-  enet_uint16 port = 0;
-  if (!s->initialized || s->host || IsZero(description.application) || !DevicePort(device, &port)) return false;
   ENetAddress address;
-  address.host = ENET_HOST_ANY;
-  address.port = port;
+  if (!s->initialized || s->host || IsZero(description.application) || !DeviceAddress(device, &address)) return false;
+  address.host = ENET_HOST_ANY;  // hosts serve every interface
   s->host = enet_host_create(&address, kHostPeers, kChannels, 0, 0);
   if (!s->host) return false;
-  ConfigureHost(s->host);
-  s->host->intercept = InterceptDatagram;
+  s->limits = CurrentLimits();
+  ConfigureHost(s);
+  s->pending.assign(s->host->peerCount, Pending{});
+  s->pendingOrder = 0;
+  s->relayDropped.store(0);
+  s->joined.store(0);
   s->session = description;
   s->session.instance = FreshGuid();
   s->nextId = kHostPeerId + 1;
@@ -538,19 +870,17 @@ bool Peer::Host(const SessionDescription& description, const PeerAddress* device
 bool Peer::Connect(const SessionDescription& description, const PeerAddress* hostAddress, const PeerAddress* device) {
   if (ShouldFail("Peer.Connect")) return false;
   State* s = state_;
-  ENetAddress target;
-  enet_uint16 port = 0;
-  if (!IsInitialized() || !ResolveAddress(hostAddress, &target) || !DevicePort(device, &port)) return false;
+  ENetAddress target, local;
+  if (!IsInitialized() || !ResolveAddress(hostAddress, &target) || !DeviceAddress(device, &local)) return false;
   EndLostLink(s);
   {
     std::unique_lock<std::mutex> lock(s->lock);
     if (s->host || IsZero(description.application)) return false;
-    ENetAddress local;
-    local.host = ENET_HOST_ANY;
-    local.port = port;
-    s->host = enet_host_create(port ? &local : nullptr, 1, kChannels, 0, 0);
+    const bool bound = local.port || local.host != ENET_HOST_ANY;
+    s->host = enet_host_create(bound ? &local : nullptr, 1, kChannels, 0, 0);
     if (!s->host) return false;
-    ConfigureHost(s->host);
+    s->limits = CurrentLimits();
+    ConfigureHost(s);
     s->server = enet_host_connect(s->host, &target, kChannels, 0);
     s->session = description;
     s->mode = State::Mode::kJoining;
@@ -568,31 +898,36 @@ bool Peer::Connect(const SessionDescription& description, const PeerAddress* hos
 bool Peer::Send(const void* data, size_t size) {
   if (ShouldFail("Peer.Send") || size > kMaxMessageBytes || (size && !data)) return false;
   State* s = state_;
-  std::lock_guard<std::mutex> lock(s->lock);
+  const State::Mode mode = s->mode.load();
+  if (mode != State::Mode::kHosting && mode != State::Mode::kJoined) return false;
   uint8_t header[wire::kRelayHeaderBytes];
-  bool sent = false;
-  if (s->mode == State::Mode::kHosting) {
-    ENetPacket* packet = NewPacket(header, wire::WriteRelayHeader(kHostPeerId, header), data, size);
-    sent = packet && SendToJoined(s, packet, [](ENetPeer*) { return true; });
-  } else if (s->mode == State::Mode::kJoined && s->server) {
-    ENetPacket* packet = NewPacket(header, wire::WriteMessageHeader(header), data, size);
-    sent = packet && enet_peer_send(s->server, 0, packet) == 0;
-    if (packet && !sent) enet_packet_destroy(packet);
+  const size_t headerSize =
+      mode == State::Mode::kHosting ? wire::WriteRelayHeader(kHostPeerId, header) : wire::WriteMessageHeader(header);
+  ENetPacket* packet = NewPacket(header, headerSize, data, size);  // the copy, made outside every lock
+  if (!packet) return false;
+  try {
+    std::lock_guard<std::mutex> lock(s->outboxLock);
+    s->outbox.push_back(packet);
+  } catch (...) {
+    enet_packet_destroy(packet);
+    return false;
   }
-  if (sent) enet_host_flush(s->host);
-  return sent;
+  Wake(s);
+  return true;
 }
 
 void Peer::Pump() {
+  State::Mode mode = state_->mode.load();
+  if (mode != State::Mode::kJoined && mode != State::Mode::kJoining) return;
   std::unique_lock<std::mutex> delivering(state_->deliverLock, std::try_to_lock);
   if (!delivering.owns_lock()) return;  // the worker is at it
   ServicePass(state_, delivering);
 }
 
 int Peer::ConnectedPeers() const {
-  std::lock_guard<std::mutex> lock(state_->lock);
-  if (state_->mode == State::Mode::kHosting) return int(state_->JoinedCount());
-  return state_->mode == State::Mode::kJoined ? 1 : 0;
+  const State::Mode mode = state_->mode.load();
+  if (mode == State::Mode::kHosting) return state_->joined.load(std::memory_order_acquire);
+  return mode == State::Mode::kJoined ? 1 : 0;
 }
 
 bool Peer::Close() {
@@ -616,5 +951,14 @@ void Peer::SetTimingsForTest(uint32_t retryMs, uint32_t searchTimeoutMs, uint32_
 void Peer::ResetTimingsForTest() {
   SetTimingsForTest(kDefaultRetryMs, kDefaultSearchTimeoutMs, kDefaultConnectTimeoutMs);
 }
+
+void Peer::SetLimitsForTest(const PeerLimits& limits) {
+  std::lock_guard<std::mutex> lock(g_limitsLock);
+  g_limits = limits;
+}
+
+void Peer::ResetLimitsForTest() { SetLimitsForTest(PeerLimits()); }
+
+PeerLimits Peer::Limits() { return CurrentLimits(); }
 
 }  // namespace Vorn2DEngine::platform
