@@ -29,6 +29,25 @@ struct FreeFrame {
 };
 typedef std::unique_ptr<AVFrame, FreeFrame> FramePtr;
 
+// A picture in 0x00RRGGBB pixels that the converter writes into before it is copied into
+// the surface. The converter writes whole blocks of pixels: it may write a block's worth
+// beyond the end of a row or of the whole picture, and leaves the last pixels of a row
+// unconverted when the row has no room for a whole block; the rows here have that room
+// and a spare row follows the last.
+class ConversionBuffer {
+ public:
+  ~ConversionBuffer() { av_free(data_); }
+  // Room for width x height pixels; false when there is no memory.
+  bool Reserve(int width, int height);
+  uint8_t* Row(int y) const { return data_ + static_cast<size_t>(y) * stride_; }
+  int Stride() const { return stride_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  int stride_ = 0;
+  size_t bytes_ = 0;
+};
+
 // One decoded picture, converted to the display's format only when it is shown.
 struct DecodedFrame {
   StreamTime start = 0;
@@ -125,7 +144,7 @@ struct MediaPlayer {
   StreamTime shownStart = 0, shownEnd = 0;
   bool shownAny = false;
   SwsContext* scaler = nullptr;
-  std::vector<uint32_t> converted;  // a 16-bit frame before packing
+  ConversionBuffer converted;  // the frame shown, before it is copied into the surface
   SoundBuffer* buffer = nullptr;
   RingMapping ring;
   std::vector<int16_t> scratch;
