@@ -25,6 +25,8 @@ constexpr int64_t kRingSeconds = 1;
 constexpr int64_t kLeadDivisor = 4;
 // How long a test-clock update waits for the worker at most (real time).
 constexpr auto kTestWait = std::chrono::seconds(5);
+// How long the first update of a stream run from its start waits for its first frame.
+constexpr auto kFirstFrameWait = std::chrono::seconds(1);
 
 int64_t FrameAt(StreamTime t, int rate) { return av_rescale(t, rate, kStreamTimeUnitsPerSecond); }
 
@@ -123,10 +125,22 @@ bool DecoderReady(const MediaPlayer& p, StreamTime now) {
   return framesReady && soundReady;
 }
 
+// Whether an update can stop waiting for the worker (under the lock): on the test clock
+// once the decoder is ready; on the real clock it waits only in the first update of a
+// stream run from its start, until the first frame is taken (or the file ended, or the
+// worker is stalled).
+bool WaitOver(const MediaPlayer& p, StreamTime now, bool testClock, bool awaitFirst, bool haveDue) {
+  if (testClock) return DecoderReady(p, now);
+  if (!awaitFirst || haveDue) return true;
+  return !p.rewinding && (p.endOfFile || (p.stalled && p.checkDone == p.checkRequest));
+}
+
 // Takes the frames whose time has come off the queue (under the lock), keeping the
-// latest, and forgets sound that can no longer be heard.
+// latest, and forgets sound that can no longer be heard. Before any frame has been
+// shown, the first one counts as come: it is the picture until the next is due, also
+// when the file's pictures start a little after its sound.
 void TakeDue(MediaPlayer& p, StreamTime now, DecodedFrame* due, bool* haveDue) {
-  while (!p.frames.empty() && p.frames.front().start <= now) {
+  while (!p.frames.empty() && (p.frames.front().start <= now || (!p.shownAny && !*haveDue))) {
     if (*haveDue) Recycle(p, std::move(due->picture));  // passed unseen
     *due = std::move(p.frames.front());
     p.frames.pop_front();
@@ -187,11 +201,14 @@ void Present(MediaPlayer& p) {
   {
     std::unique_lock<std::mutex> lock(p.mutex);
     const bool testClock = Clock::IsTestClock();
-    const auto deadline = std::chrono::steady_clock::now() + kTestWait;
-    if (testClock) ++p.checkRequest;
+    // The first update after the stream ran from its start waits for the first frame.
+    const bool awaitFirst = p.awaitFirstFrame;
+    p.awaitFirstFrame = false;
+    const auto deadline = std::chrono::steady_clock::now() + (testClock ? kTestWait : kFirstFrameWait);
+    if (testClock || awaitFirst) ++p.checkRequest;
     for (;;) {
       TakeDue(p, now, &due, &haveDue);
-      if (!testClock || DecoderReady(p, now)) break;
+      if (WaitOver(p, now, testClock, awaitFirst, haveDue)) break;
       if (p.changed.wait_until(lock, deadline) == std::cv_status::timeout) {
         TakeDue(p, now, &due, &haveDue);
         break;
@@ -358,6 +375,7 @@ bool MediaStream::SetState(State state) {
     p.shownAny = false;
     p.shownStart = p.shownEnd = 0;
   }
+  p.awaitFirstFrame = !p.shownAny;
   p.runTicks = Clock::Ticks();
   p.state = State::Running;
   p.ring.mapped = false;

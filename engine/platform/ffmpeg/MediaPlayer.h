@@ -143,6 +143,7 @@ struct MediaPlayer {
   uint32_t runTicks = 0;    // the engine tick when it last started
   StreamTime shownStart = 0, shownEnd = 0;
   bool shownAny = false;
+  bool awaitFirstFrame = false;  // the next update waits for the first frame (see Present)
   SwsContext* scaler = nullptr;
   ConversionBuffer converted;  // the frame shown, before it is copied into the surface
   SoundBuffer* buffer = nullptr;
