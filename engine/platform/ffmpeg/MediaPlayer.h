@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -101,6 +102,7 @@ struct MediaPlayer {
   // Demuxing and decoding: the worker's alone once it runs.
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
+  int fd = -1;                  // the file's descriptor, the only thing FFmpeg reads
   std::vector<uint8_t> memory;  // a file opened from memory
   int64_t memoryPos = 0;
   int videoIndex = -1, audioIndex = -1;
@@ -126,6 +128,7 @@ struct MediaPlayer {
   std::condition_variable changed;
   std::thread worker;
   bool quit = false;
+  std::atomic<bool> interrupted{false};  // set before the worker is joined: reads end
   bool endOfFile = false;    // the worker has read and drained the whole file
   bool stalled = false;      // the worker is held by the "MediaStream.Decode" fault
   // A test-clock update asks the worker to look at the fault again before it believes
