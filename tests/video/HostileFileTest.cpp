@@ -51,11 +51,12 @@ void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 const HostileCase kHostileFiles[] = {
     {"PlaylistNamingItself", "loop.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nloop.m3u8\n", nullptr},
-    {"PlaylistNamedAviNamingAFileAbove", "intro.avi", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n../above.mkv\n#EXT-X-ENDLIST\n",
-     "../above.mkv"},
-    {"PlaylistNamedAviNamingAnAbsolutePath", "intro.avi", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n{ABOVE}\n#EXT-X-ENDLIST\n",
-     "../above.mkv"},
-    {"PlaylistNamingAFifo", "intro.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\npipe.mkv\n#EXT-X-ENDLIST\n", nullptr},
+    {"PlaylistNamedAviNamingAFileAbove", "intro.avi",
+     "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n../above.mkv\n#EXT-X-ENDLIST\n", "../above.mkv"},
+    {"PlaylistNamedAviNamingAnAbsolutePath", "intro.avi",
+     "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\n{ABOVE}\n#EXT-X-ENDLIST\n", "../above.mkv"},
+    {"PlaylistNamingAFifo", "intro.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\npipe.mkv\n#EXT-X-ENDLIST\n",
+     nullptr},
     {"PlaylistNamingAFifoAfterAVideo", "intro.m3u8",
      "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2,\npart.mkv\n#EXTINF:2,\npipe.mkv\n#EXT-X-ENDLIST\n", "part.mkv"},
     {"ConcatListNamingAVideoBeside", "intro.avi", "ffconcat version 1.0\nfile part.mkv\n", "part.mkv"},

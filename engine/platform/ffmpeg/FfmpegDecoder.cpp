@@ -186,7 +186,8 @@ bool OpenInput(MediaPlayer& p, const char* path) {
     av_dict_free(&options);
     return false;
   }
-  const bool opened = avformat_open_input(&p.format, path ? path : "", nullptr, &options) == 0;  // frees format on failure
+  // On failure this frees the format context (not the I/O context).
+  const bool opened = avformat_open_input(&p.format, path ? path : "", nullptr, &options) == 0;
   av_dict_free(&options);
   return opened;
 }
