@@ -11,6 +11,10 @@ namespace Vorn2DEngine::platform {
 // for a file of another kind).
 std::FILE* OpenRegularFile(const char* name);
 
+// The same as a file descriptor (opened close-on-exec, blocking reads); -1 on failure,
+// errno as above. For a library that reads through the caller's own functions.
+int OpenRegularDescriptor(const char* name);
+
 // Whether `name` is a regular file (or a link to one), for a library that opens the
 // file itself.
 bool IsRegularFile(const char* name);

@@ -5,11 +5,15 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 
 namespace vorn_test {
@@ -48,6 +52,31 @@ std::string TestNameOf(std::string text) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }
   return text;
+}
+
+struct Watchdog::State {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool done = false;
+};
+
+Watchdog::Watchdog(const std::string& what, int seconds) : state_(std::make_shared<State>()) {
+  thread_ = std::thread([state = state_, what, seconds] {
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (state->changed.wait_for(lock, std::chrono::seconds(seconds), [&] { return state->done; })) return;
+    std::fprintf(stderr, "%s: still not done after %d s\n", what.c_str(), seconds);
+    std::fflush(stderr);
+    std::_Exit(1);
+  });
+}
+
+Watchdog::~Watchdog() {
+  {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->done = true;
+  }
+  state_->changed.notify_all();
+  thread_.join();
 }
 
 FifoFile::FifoFile(const std::string& path, const std::string& content) : path_(path) {

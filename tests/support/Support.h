@@ -47,6 +47,22 @@ class FifoFile {
   std::thread writer_;
 };
 
+// Ends the test program with a message naming `what` when it is still alive `seconds`
+// after this was made and not yet destroyed: a test of something that could hang (a
+// read of a FIFO, a playlist naming itself) fails instead of waiting for ever.
+class Watchdog {
+ public:
+  Watchdog(const std::string& what, int seconds);
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+  std::thread thread_;
+};
+
 // Records the events that reach the game's eventCallback.
 struct Event {
   int type, a, b;

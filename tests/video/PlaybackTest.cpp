@@ -70,6 +70,52 @@ INSTANTIATE_TEST_SUITE_P(Containers, FramesInOrder,
                                            Format{{"ffv1", "matroska", VideoCodec::Ffv1, AudioCodec::None}, 0}),
                          [](const auto& info) { return std::string(info.param.file.name); });
 
+struct FirstFrameCase {
+  FileKind file;
+  bool realClock;
+};
+
+void PrintTo(const FirstFrameCase& c, std::ostream* os) { *os << c.file.name << (c.realClock ? " real" : " test"); }
+
+class FirstFrame : public VideoTest, public ::testing::WithParamInterface<FirstFrameCase> {};
+
+// The first picture drawn after PlayVideo, in the same game frame, is the file's first
+// frame (a colour of its own), also when the decoder has not had it ready yet (played
+// at once after loading, on the real clock) and when the file's pictures start a little
+// after its sound; the next game frame shows it too.
+TEST_P(FirstFrame, IsDrawnRightAfterPlay) {
+  const FirstFrameCase& c = GetParam();
+  if (c.realClock) RestartOnTheRealClock();
+  VideoClip s = ClipOf(c.file);
+  s.frames = 8;
+  const std::string path = Write(std::string("first.") + c.file.name, s);
+  ASSERT_TRUE(videos->LoadVideo(0, path.c_str()));
+  ASSERT_TRUE(videos->PlayVideo(0));
+  EXPECT_EQ(FrameShown(0, 8), 0);
+  if (c.realClock) return;  // how long the next game frame comes after is the machine's
+  Step(16);
+  EXPECT_EQ(FrameShown(0, 8), 0);
+}
+
+const FileKind kFirstFrameFiles[] = {
+    {"mkv", "matroska", VideoCodec::Mpeg4, AudioCodec::Mp2},
+    {"avi", "avi", VideoCodec::Mjpeg, AudioCodec::Pcm16},
+    {"mpg", "mpeg", VideoCodec::Mpeg2, AudioCodec::Mp2},
+    {"mp4", "mp4", VideoCodec::Mpeg4, AudioCodec::None},
+};
+
+std::vector<FirstFrameCase> FirstFrameCases() {
+  std::vector<FirstFrameCase> all;
+  for (bool real : {false, true}) {
+    for (const FileKind& f : kFirstFrameFiles) all.push_back({f, real});
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FirstFrame, ::testing::ValuesIn(FirstFrameCases()), [](const auto& info) {
+  return std::string(info.param.file.name) + (info.param.realClock ? "RealClock" : "TestClock");
+});
+
 // Lossless frames come out exact in either format; magenta pixels are the colour key
 // and stay transparent when drawn, stretched to any rectangle.
 class Formats : public VideoTest, public ::testing::WithParamInterface<int> {
@@ -144,12 +190,7 @@ TEST_F(VideoTest, ALostSurfaceTakesTheNextFrame) {
 // Played on the real clock through the engine's own frame loop and sound device: the
 // video shows its frames and stops about when its time is up.
 TEST_F(VideoTest, PlaysInRealTimeThroughTheFrameLoop) {
-  TearDown();
-  platform::Clock::UseRealTicks();
-  root = CreateRoot();
-  ASSERT_TRUE(root->Init("video.log", 320, 240, 32));
-  videos = root->GetVideoSystem();
-  gs = root->GetGraphicSystem();
+  RestartOnTheRealClock();
   VideoClip s;
   s.frames = 10;  // 400 ms
   ASSERT_TRUE(videos->LoadVideo(0, Write("clip.mkv", s).c_str()));

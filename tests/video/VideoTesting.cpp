@@ -19,6 +19,17 @@ void VideoTest::Start(int bitsPerPixel) {
   ASSERT_NE(root->GetSoundSystem()->directSound, nullptr);
 }
 
+void VideoTest::RestartOnTheRealClock() {
+  TearDown();
+  platform::Clock::UseRealTicks();
+  root = CreateRoot();
+  ASSERT_TRUE(root->Init("video.log", 320, 240, 32));
+  root->eventCallback = RecordEvent;
+  RecordedEvents().clear();
+  videos = root->GetVideoSystem();
+  gs = root->GetGraphicSystem();
+}
+
 void VideoTest::TearDown() {
   platform::DisarmAllFaults();
   if (root) {

@@ -30,6 +30,9 @@ class VideoTest : public ::testing::Test {
   void TearDown() override;
 
   void Start(int bitsPerPixel);
+  // Shuts the engine down and starts it again on the real clock and the real (dummy)
+  // sound device, in 32 bits.
+  void RestartOnTheRealClock();
   // Writes the video into the scratch directory; returns its path.
   std::string Write(const std::string& name, const VideoClip& clip);
   // One frame of the game `ms` milliseconds after the previous one: the clock moves on,

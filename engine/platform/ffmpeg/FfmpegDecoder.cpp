@@ -6,7 +6,12 @@
 // thread, which stays a few frames ahead of the clock and hands its results over under
 // the stream's mutex. A damaged packet is skipped, a read error ends the file: whatever
 // decodes plays.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -15,6 +20,10 @@
 #include "../Faults.h"
 #include "../RegularFile.h"
 #include "MediaPlayer.h"
+
+extern "C" {
+#include <libavutil/avstring.h>
+}
 
 namespace Vorn2DEngine::platform {
 
@@ -46,8 +55,68 @@ constexpr int64_t kMaxSoundSeconds = 8;
 // would otherwise make a few bytes into gigabytes of resampled sound.
 constexpr int64_t kMaxFrameSoundSeconds = 2 * kMaxSoundSeconds;
 
+// Demuxers that read more than the one file they are given, or would have names read
+// as other files: playlists and lists of files (whose entries may be any path, the file
+// itself, or a FIFO), image sequences (numbered file names), companion files (the .sub
+// of a VobSub index, the chunks of Magic Lantern video) and network session
+// descriptions.
+constexpr const char* kRefusedDemuxers[] = {
+    "hls", "dash", "concat", "imf", "image2", "image2pipe", "webm_dash_manifest", "vobsub",
+    "mlv", "sdp", "rtsp", "rtp", "sap", "avisynth", "vapoursynth",
+};
+
+bool Refused(const char* name) {
+  for (const char* r : kRefusedDemuxers) {
+    if (av_match_list(name, r, ',')) return true;
+  }
+  return false;
+}
+
+// Every demuxer of the library but the refused ones, as FFmpeg's format whitelist.
+const std::string& DemuxerWhitelist() {
+  static const std::string list = [] {
+    std::string names;
+    void* state = nullptr;
+    while (const AVInputFormat* f = av_demuxer_iterate(&state)) {
+      if (Refused(f->name)) continue;
+      if (!names.empty()) names += ',';
+      names += f->name;
+    }
+    return names;
+  }();
+  return list;
+}
+
+// No demuxer opens anything beside the one input.
+int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
+
+// Set when the stream is released: a read still running ends at once.
+int Interrupted(void* opaque) { return static_cast<MediaPlayer*>(opaque)->interrupted.load() ? 1 : 0; }
+
+int ReadDescriptor(void* opaque, uint8_t* buf, int size) {
+  MediaPlayer& p = *static_cast<MediaPlayer*>(opaque);
+  if (p.interrupted.load()) return AVERROR_EXIT;
+  ssize_t n;
+  do {
+    n = ::read(p.fd, buf, static_cast<size_t>(size));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return AVERROR(errno);
+  return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+}
+
+int64_t SeekDescriptor(void* opaque, int64_t offset, int whence) {
+  MediaPlayer& p = *static_cast<MediaPlayer*>(opaque);
+  if (whence & AVSEEK_SIZE) {
+    struct stat st;
+    return ::fstat(p.fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : AVERROR(errno);
+  }
+  const off_t to = ::lseek(p.fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return to < 0 ? AVERROR(errno) : static_cast<int64_t>(to);
+}
+
 int ReadMemory(void* opaque, uint8_t* buf, int size) {
   MediaPlayer& p = *static_cast<MediaPlayer*>(opaque);
+  if (p.interrupted.load()) return AVERROR_EXIT;
   const int64_t left = static_cast<int64_t>(p.memory.size()) - p.memoryPos;
   if (left <= 0) return AVERROR_EOF;
   const int n = static_cast<int>(std::min<int64_t>(left, size));
@@ -86,25 +155,20 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
   return c;
 }
 
-// A video name is a file's name and nothing else: it is opened through FFmpeg's file
-// protocol alone, so a name such as "concat:a|b" or "http://..." is not read as another
-// protocol, and a file cannot make FFmpeg open anything but files (a playlist naming
-// network addresses, for example).
-bool OpenFileInput(MediaPlayer& p, const char* path) {
-  const std::string url = std::string("file:") + path;
-  AVDictionary* options = nullptr;
-  if (av_dict_set(&options, "protocol_whitelist", "file", 0) < 0) return false;
-  const bool opened = avformat_open_input(&p.format, url.c_str(), nullptr, &options) == 0;
-  av_dict_free(&options);
-  return opened;
-}
-
+// A video is one file, read through the engine's own descriptor of it (or the memory
+// copy): FFmpeg's protocols never see the name, so a name such as "concat:a|b" or
+// "http://..." is a file's name, and no demuxer opens another file, a FIFO or a network
+// address that the file names. The name is given only for probing by its extension.
 bool OpenInput(MediaPlayer& p, const char* path) {
-  // Only a regular file: the decoder would wait on a FIFO until a writer comes.
-  if (path) return IsRegularFile(path) && OpenFileInput(p, path);
+  if (path) {
+    // Only a regular file: the decoder would wait on a FIFO until a writer comes.
+    p.fd = OpenRegularDescriptor(path);
+    if (p.fd < 0) return false;
+  }
   uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
   if (!buffer) return false;
-  p.io = avio_alloc_context(buffer, kIoBufferBytes, 0, &p, ReadMemory, nullptr, SeekMemory);
+  p.io = path ? avio_alloc_context(buffer, kIoBufferBytes, 0, &p, ReadDescriptor, nullptr, SeekDescriptor)
+              : avio_alloc_context(buffer, kIoBufferBytes, 0, &p, ReadMemory, nullptr, SeekMemory);
   if (!p.io) {
     av_free(buffer);
     return false;
@@ -113,7 +177,19 @@ bool OpenInput(MediaPlayer& p, const char* path) {
   if (!p.format) return false;
   p.format->pb = p.io;
   p.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-  return avformat_open_input(&p.format, nullptr, nullptr, nullptr) == 0;  // frees format on failure
+  p.format->io_open = RefuseOpen;
+  p.format->interrupt_callback.callback = Interrupted;
+  p.format->interrupt_callback.opaque = &p;
+  AVDictionary* options = nullptr;
+  if (av_dict_set(&options, "format_whitelist", DemuxerWhitelist().c_str(), 0) < 0 ||
+      av_dict_set(&options, "protocol_whitelist", "none", 0) < 0) {  // no protocol at all
+    av_dict_free(&options);
+    return false;
+  }
+  // On failure this frees the format context (not the I/O context).
+  const bool opened = avformat_open_input(&p.format, path ? path : "", nullptr, &options) == 0;
+  av_dict_free(&options);
+  return opened;
 }
 
 StreamTime ToStreamTime(int64_t pts, AVRational base, int64_t fileStart) {
@@ -329,6 +405,7 @@ bool StartWorker(MediaPlayer& p) {
 
 void StopWorker(MediaPlayer& p) {
   if (!p.worker.joinable()) return;
+  p.interrupted = true;  // a read or a demuxer's wait ends at once
   {
     std::lock_guard<std::mutex> lock(p.mutex);
     p.quit = true;
@@ -350,6 +427,8 @@ void Close(MediaPlayer& p) {
     av_freep(&p.io->buffer);
     avio_context_free(&p.io);
   }
+  if (p.fd >= 0) ::close(p.fd);
+  p.fd = -1;
 }
 
 }  // namespace media

@@ -25,6 +25,8 @@ constexpr int64_t kRingSeconds = 1;
 constexpr int64_t kLeadDivisor = 4;
 // How long a test-clock update waits for the worker at most (real time).
 constexpr auto kTestWait = std::chrono::seconds(5);
+// How long the first update of a stream run from its start waits for its first frame.
+constexpr auto kFirstFrameWait = std::chrono::seconds(1);
 
 int64_t FrameAt(StreamTime t, int rate) { return av_rescale(t, rate, kStreamTimeUnitsPerSecond); }
 
@@ -123,10 +125,22 @@ bool DecoderReady(const MediaPlayer& p, StreamTime now) {
   return framesReady && soundReady;
 }
 
+// Whether an update can stop waiting for the worker (under the lock): on the test clock
+// once the decoder is ready; on the real clock it waits only in the first update of a
+// stream run from its start, until the first frame is taken (or the file ended, or the
+// worker is stalled).
+bool WaitOver(const MediaPlayer& p, StreamTime now, bool testClock, bool awaitFirst, bool haveDue) {
+  if (testClock) return DecoderReady(p, now);
+  if (!awaitFirst || haveDue) return true;
+  return !p.rewinding && (p.endOfFile || (p.stalled && p.checkDone == p.checkRequest));
+}
+
 // Takes the frames whose time has come off the queue (under the lock), keeping the
-// latest, and forgets sound that can no longer be heard.
+// latest, and forgets sound that can no longer be heard. Before any frame has been
+// shown, the first one counts as come: it is the picture until the next is due, also
+// when the file's pictures start a little after its sound.
 void TakeDue(MediaPlayer& p, StreamTime now, DecodedFrame* due, bool* haveDue) {
-  while (!p.frames.empty() && p.frames.front().start <= now) {
+  while (!p.frames.empty() && (p.frames.front().start <= now || (!p.shownAny && !*haveDue))) {
     if (*haveDue) Recycle(p, std::move(due->picture));  // passed unseen
     *due = std::move(p.frames.front());
     p.frames.pop_front();
@@ -145,25 +159,35 @@ void PackRgb565(const uint32_t* from, uint16_t* to, int count) {
   }
 }
 
-// Converts the frame into the sample's rectangle of the surface: 32-bit pixels are
-// scaled straight into it, 16-bit ones through a copy.
+// The converter's pixels as XRGB8888 pixels: the unused byte, which the converter may
+// fill, is 0 as in every pixel of the display (the colour key compares all four bytes).
+void CopyXrgb(const uint32_t* from, uint32_t* to, int count) {
+  for (int i = 0; i < count; ++i) to[i] = from[i] & 0x00FFFFFFu;
+}
+
+// Converts the frame at the rectangle's size into the player's conversion buffer, then
+// copies it into the sample's rectangle of the surface, in the surface's format.
 void Render(MediaPlayer& p, const AVFrame* f) {
   const int w = p.rect.right - p.rect.left, h = p.rect.bottom - p.rect.top;
   p.scaler = sws_getCachedContext(p.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), w, h,
                                   AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!p.scaler) return;
+  if (!p.scaler || !p.converted.Reserve(w, h)) return;
+  uint8_t* dst[4] = {p.converted.Row(0), nullptr, nullptr, nullptr};
+  int stride[4] = {p.converted.Stride(), 0, 0, 0};
+  if (sws_scale(p.scaler, f->data, f->linesize, 0, f->height, dst, stride) <= 0) return;
   // A surface that lost its memory gets fresh memory for the new frame.
   if (p.surface->IsLost()) p.surface->Restore();
   Canvas* canvas = p.surface->GetDC();
   if (!canvas) return;
   const bool wide = p.pixelFormat == PixelFormat::XRGB8888;
-  if (!wide) p.converted.resize(static_cast<size_t>(w) * h);
-  uint8_t* dst[4] = {wide ? canvas->Row(p.rect.top) + p.rect.left * 4 : reinterpret_cast<uint8_t*>(p.converted.data()),
-                     nullptr, nullptr, nullptr};
-  int stride[4] = {wide ? p.surface->Pitch() : w * 4, 0, 0, 0};
-  sws_scale(p.scaler, f->data, f->linesize, 0, f->height, dst, stride);
-  for (int y = 0; !wide && y < h; ++y) {
-    PackRgb565(&p.converted[static_cast<size_t>(y) * w], reinterpret_cast<uint16_t*>(canvas->Row(p.rect.top + y)) + p.rect.left, w);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* from = reinterpret_cast<const uint32_t*>(p.converted.Row(y));
+    uint8_t* row = canvas->Row(p.rect.top + y);
+    if (wide) {
+      CopyXrgb(from, reinterpret_cast<uint32_t*>(row) + p.rect.left, w);
+    } else {
+      PackRgb565(from, reinterpret_cast<uint16_t*>(row) + p.rect.left, w);
+    }
   }
   p.surface->ReleaseDC(canvas);
 }
@@ -177,11 +201,14 @@ void Present(MediaPlayer& p) {
   {
     std::unique_lock<std::mutex> lock(p.mutex);
     const bool testClock = Clock::IsTestClock();
-    const auto deadline = std::chrono::steady_clock::now() + kTestWait;
-    if (testClock) ++p.checkRequest;
+    // The first update after the stream ran from its start waits for the first frame.
+    const bool awaitFirst = p.awaitFirstFrame;
+    p.awaitFirstFrame = false;
+    const auto deadline = std::chrono::steady_clock::now() + (testClock ? kTestWait : kFirstFrameWait);
+    if (testClock || awaitFirst) ++p.checkRequest;
     for (;;) {
       TakeDue(p, now, &due, &haveDue);
-      if (!testClock || DecoderReady(p, now)) break;
+      if (WaitOver(p, now, testClock, awaitFirst, haveDue)) break;
       if (p.changed.wait_until(lock, deadline) == std::cv_status::timeout) {
         TakeDue(p, now, &due, &haveDue);
         break;
@@ -215,6 +242,22 @@ void Present(MediaPlayer& p) {
 }
 
 }  // namespace
+
+bool ConversionBuffer::Reserve(int width, int height) {
+  // A block of the converter is at most 64 bytes (16 pixels).
+  constexpr int kBlockBytes = 64;
+  const int64_t stride = (int64_t{width} * 4 + kBlockBytes - 1) / kBlockBytes * kBlockBytes + kBlockBytes;
+  const int64_t bytes = stride * (int64_t{height} + 1);
+  if (stride > INT32_MAX) return false;
+  if (static_cast<size_t>(bytes) > bytes_) {
+    av_free(data_);
+    data_ = static_cast<uint8_t*>(av_malloc(static_cast<size_t>(bytes)));
+    bytes_ = data_ ? static_cast<size_t>(bytes) : 0;
+    if (!data_) return false;
+  }
+  stride_ = static_cast<int>(stride);
+  return true;
+}
 
 MediaPlayer::~MediaPlayer() {
   media::Close(*this);
@@ -332,6 +375,7 @@ bool MediaStream::SetState(State state) {
     p.shownAny = false;
     p.shownStart = p.shownEnd = 0;
   }
+  p.awaitFirstFrame = !p.shownAny;
   p.runTicks = Clock::Ticks();
   p.state = State::Running;
   p.ring.mapped = false;

@@ -9,6 +9,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,6 +29,25 @@ struct FreeFrame {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
 };
 typedef std::unique_ptr<AVFrame, FreeFrame> FramePtr;
+
+// A picture in 0x00RRGGBB pixels that the converter writes into before it is copied into
+// the surface. The converter writes whole blocks of pixels: it may write a block's worth
+// beyond the end of a row or of the whole picture, and leaves the last pixels of a row
+// unconverted when the row has no room for a whole block; the rows here have that room
+// and a spare row follows the last.
+class ConversionBuffer {
+ public:
+  ~ConversionBuffer() { av_free(data_); }
+  // Room for width x height pixels; false when there is no memory.
+  bool Reserve(int width, int height);
+  uint8_t* Row(int y) const { return data_ + static_cast<size_t>(y) * stride_; }
+  int Stride() const { return stride_; }
+
+ private:
+  uint8_t* data_ = nullptr;
+  int stride_ = 0;
+  size_t bytes_ = 0;
+};
 
 // One decoded picture, converted to the display's format only when it is shown.
 struct DecodedFrame {
@@ -82,6 +102,7 @@ struct MediaPlayer {
   // Demuxing and decoding: the worker's alone once it runs.
   AVFormatContext* format = nullptr;
   AVIOContext* io = nullptr;
+  int fd = -1;                  // the file's descriptor, the only thing FFmpeg reads
   std::vector<uint8_t> memory;  // a file opened from memory
   int64_t memoryPos = 0;
   int videoIndex = -1, audioIndex = -1;
@@ -107,6 +128,7 @@ struct MediaPlayer {
   std::condition_variable changed;
   std::thread worker;
   bool quit = false;
+  std::atomic<bool> interrupted{false};  // set before the worker is joined: reads end
   bool endOfFile = false;    // the worker has read and drained the whole file
   bool stalled = false;      // the worker is held by the "MediaStream.Decode" fault
   // A test-clock update asks the worker to look at the fault again before it believes
@@ -124,8 +146,9 @@ struct MediaPlayer {
   uint32_t runTicks = 0;    // the engine tick when it last started
   StreamTime shownStart = 0, shownEnd = 0;
   bool shownAny = false;
+  bool awaitFirstFrame = false;  // the next update waits for the first frame (see Present)
   SwsContext* scaler = nullptr;
-  std::vector<uint32_t> converted;  // a 16-bit frame before packing
+  ConversionBuffer converted;  // the frame shown, before it is copied into the surface
   SoundBuffer* buffer = nullptr;
   RingMapping ring;
   std::vector<int16_t> scratch;
