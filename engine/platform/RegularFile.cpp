@@ -37,9 +37,4 @@ std::FILE* OpenRegularFile(const char* name) {
   return f;
 }
 
-bool IsRegularFile(const char* name) {
-  struct stat st;
-  return name && ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace Vorn2DEngine::platform

@@ -15,8 +15,4 @@ std::FILE* OpenRegularFile(const char* name);
 // errno as above. For a library that reads through the caller's own functions.
 int OpenRegularDescriptor(const char* name);
 
-// Whether `name` is a regular file (or a link to one), for a library that opens the
-// file itself.
-bool IsRegularFile(const char* name);
-
 }  // namespace Vorn2DEngine::platform
