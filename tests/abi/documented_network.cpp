@@ -1,31 +1,9 @@
 // A documented game of the network: the network manager's session table and two
 // sessions on this machine, one hosting and one searching for it and joining it.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "../fixtures/FreeUdpPort.h"
 #include "DocumentedGame.h"
 
 using namespace Vorn2DEngine;
-
-namespace {
-
-unsigned short FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_ANY);
-  socklen_t n = sizeof a;
-  unsigned short port = 0;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
-  if (fd >= 0) close(fd);
-  return port;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   documented::Game g("documented_network", argc, argv);
@@ -46,7 +24,7 @@ int main(int argc, char** argv) {
 
   unsigned short port = 0;
   for (int attempt = 0; attempt < 5 && !port; ++attempt) {  // another program may take the port first
-    const unsigned short candidate = FreeUdpPort();
+    const unsigned short candidate = vorn_test::FreeUdpPort();
     if (host->Host(candidate, "Documented session")) port = candidate;
   }
   if (!g.Expect(port != 0, "CNetworkSession::Host")) return g.Finish();

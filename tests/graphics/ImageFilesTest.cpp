@@ -1,7 +1,7 @@
-// The engine's own bitmap reader and the libpng decoder of the backends without an
-// image library (engine/platform/null): every depth and layout gives the picture it was
-// written from, and every file of the bitmap fuzzer's seeds decodes as the build's own
-// decoder (SDL2_image in the SDL build) decodes it, or fails as it fails.
+// The engine's own bitmap reader (engine/platform/null) and the backends' PNG decoder
+// (engine/platform/png): every depth and layout gives the picture it was written from,
+// and every file of the bitmap fuzzer's seeds decodes as the build's own loader
+// (SDL2_image for BMP in the SDL build) decodes it, or fails as it fails.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "fixtures/Bitmaps.h"
 #include "platform/ImageFiles.h"
 #include "platform/null/BmpFile.h"
-#include "platform/null/PngFile.h"
+#include "platform/png/PngDecoder.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;
@@ -27,7 +27,11 @@ namespace {
 bool OwnDecode(const std::string& bytes, DecodedImage* image) {
   const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
   if (platform::bmp_file::IsBitmap(data, bytes.size())) return platform::bmp_file::Decode(data, bytes.size(), image);
-  return platform::png_file::Decode(data, bytes.size(), image);
+  std::FILE* file = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  if (!file) return false;
+  const bool decoded = platform::png::IsPng(data, bytes.size()) && platform::png::Decode(file, image);
+  std::fclose(file);
+  return decoded;
 }
 
 // A bitmap file's fourth byte is no transparency: only its colours count.

@@ -203,8 +203,9 @@ TEST(PngDecoding, DamagedImageDataIsRefused) {
   const auto withData = [&](const std::string& body) {
     return whole.substr(0, idat) + vorn_test::PngChunk("IDAT", body) + whole.substr(iend);
   };
-  std::string badCrc = whole;
+  std::string badCrc = whole, badEndCrc = whole;
   badCrc[iend - 1] ^= 0x55;
+  badEndCrc.back() ^= 0x55;
   std::string reservedBlock = data;
   reservedBlock[2] = 7;  // the first deflate block: final, of the reserved type 3
   const struct {
@@ -212,6 +213,7 @@ TEST(PngDecoding, DamagedImageDataIsRefused) {
     std::string bytes;
   } cases[] = {
       {"image data's CRC wrong", badCrc},
+      {"end chunk's CRC wrong, after whole image data", badEndCrc},
       {"deflate block of a reserved type", withData(reservedBlock)},
       {"image data ending after three of eight rows", withData(data.substr(0, 2 + 5 + 3 * 25))},
       {"no image data", withData("")},

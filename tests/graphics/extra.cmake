@@ -4,7 +4,6 @@ if(NOT "graphics/WindowCaptureTest.cpp" IN_LIST VORN_TESTS_LEFT_OUT)
   target_link_libraries(test_${name} PRIVATE PkgConfig::X11)
 endif()
 if(NOT VORN_PLATFORM_BACKEND STREQUAL "null")
-  # The null backend's bitmap reader and PNG decoder, compared with this build's own.
-  target_sources(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/engine/platform/null/BmpFile.cpp
-                                      ${CMAKE_SOURCE_DIR}/engine/platform/null/PngFile.cpp)
+  # The null backend's bitmap reader, compared with this build's own.
+  target_sources(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/engine/platform/null/BmpFile.cpp)
 endif()

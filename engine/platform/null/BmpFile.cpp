@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-#include "ImageLimits.h"
+#include "../ImageLimits.h"
 
 namespace Vorn2DEngine::platform::bmp_file {
 namespace {

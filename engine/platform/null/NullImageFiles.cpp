@@ -1,12 +1,12 @@
-// Bitmap files without an image library: the file read whole, then BMP through the
-// engine's own reader and PNG through libpng.
+// Bitmap files without an image library: BMP read whole through the engine's own
+// reader, PNG through libpng (png/PngDecoder.h).
 #include <cstdio>
 #include <vector>
 
 #include "../ImageFiles.h"
 #include "../RegularFile.h"
+#include "../png/PngDecoder.h"
 #include "BmpFile.h"
-#include "PngFile.h"
 
 namespace Vorn2DEngine::platform::image_files {
 namespace {
@@ -19,18 +19,24 @@ bool ReadWhole(std::FILE* file, std::vector<uint8_t>* bytes) {
   return std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
 }
 
+bool DecodeOpen(std::FILE* file, DecodedImage* image) {
+  uint8_t start[4] = {};
+  const size_t got = std::fread(start, 1, sizeof(start), file);
+  if (png::IsPng(start, got)) return png::Decode(file, image);
+  if (!bmp_file::IsBitmap(start, got)) return false;
+  std::vector<uint8_t> bytes;
+  return ReadWhole(file, &bytes) && bmp_file::Decode(bytes.data(), bytes.size(), image);
+}
+
 }  // namespace
 
 bool Decode(const char* path, DecodedImage* image) {
   // Only a regular file: a FIFO or a device would block or read without end.
   std::FILE* file = OpenRegularFile(path);
   if (!file) return false;
-  std::vector<uint8_t> bytes;
-  const bool read = ReadWhole(file, &bytes);
+  const bool decoded = DecodeOpen(file, image);
   std::fclose(file);
-  if (!read) return false;
-  if (bmp_file::IsBitmap(bytes.data(), bytes.size())) return bmp_file::Decode(bytes.data(), bytes.size(), image);
-  return png_file::Decode(bytes.data(), bytes.size(), image);
+  return decoded;
 }
 
 }  // namespace Vorn2DEngine::platform::image_files

@@ -1,28 +1,60 @@
-// PNG files through libpng, read from an SDL stream.
+// PNG files through libpng, read from a stdio file.
 //
 // libpng reports errors by longjmp back to the setjmp of the function that called it.
 // Only the two small functions below set that jump point, and nothing between them and
 // libpng's error handler owns memory or has a destructor: the picture's buffers and
-// libpng's structures belong to DecodePng, which is never jumped across.
-#include "SdlPngDecoder.h"
+// libpng's structures belong to Decode, which is never jumped across.
+#include "PngDecoder.h"
 
 #include <png.h>
 
 #include <csetjmp>
-#include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
 #include "../FailureCause.h"
+#include "../ImageLimits.h"
 
-namespace Vorn2DEngine::platform::sdl {
+namespace Vorn2DEngine::platform::png {
 namespace {
 
-static_assert(SDL_BYTEORDER == SDL_LIL_ENDIAN, "rows are read as B, G, R, A bytes: 0xAARRGGBB in memory order");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "rows are read as B, G, R, A bytes: 0xAARRGGBB in memory order");
 
-// What libpng's callbacks need: the stream, and the first error's message.
+uint32_t Be32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+
+bool ReadAt(std::FILE* file, long long at, uint8_t* out, size_t length) {
+  return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 && std::fread(out, 1, length, file) == length;
+}
+
+// Every chunk, up to and with the end chunk, lies inside the file: a chunk declaring
+// 2^31 bytes is refused before libpng is handed anything past the end to checksum.
+bool ChunksInsideFile(std::FILE* file, long long size) {
+  for (long long at = 8; at + 12 <= size;) {
+    uint8_t header[8];
+    if (!ReadAt(file, at, header, sizeof(header))) return false;
+    const long long length = Be32(header);
+    if (length > size - at - 12) return false;
+    if (std::memcmp(header + 4, "IEND", 4) == 0) return true;
+    at += 12 + length;
+  }
+  return false;
+}
+
+// The picture size the header declares, checked before anything is decoded.
+bool PlausibleHeader(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long long size = std::ftell(file);
+  uint8_t h[24];
+  if (size < static_cast<long long>(sizeof(h)) || !ReadAt(file, 0, h, sizeof(h))) return false;
+  const long long w = Be32(h + 16), ht = Be32(h + 20);
+  return image_limits::SidesFit(w, ht) && image_limits::FitsCompressed(w * ht, size) && ChunksInsideFile(file, size) &&
+         std::fseek(file, 0, SEEK_SET) == 0;
+}
+
+// What libpng's callbacks need: the file, and the first error's message.
 struct ReadContext {
-  SDL_RWops* rw;
+  std::FILE* file;
   char message[200];
 };
 
@@ -37,7 +69,7 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void ReadBytes(png_structp png, png_bytep data, size_t length) {
   auto* context = static_cast<ReadContext*>(png_get_io_ptr(png));
-  if (length > 0 && SDL_RWread(context->rw, data, 1, length) != length) png_error(png, "the file ends early");
+  if (length > 0 && std::fread(data, 1, length, context->file) != length) png_error(png, "the file ends early");
 }
 
 // Reads the header and sets the transformations to 8-bit B, G, R, A rows.
@@ -60,9 +92,11 @@ bool ReadHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
   return true;
 }
 
+// The rows, then the rest of the file up to the end chunk, whose checksums must hold too.
 bool ReadRows(png_structp png, png_bytepp rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_image(png, rows);
+  png_read_end(png, nullptr);
   return true;
 }
 
@@ -75,8 +109,11 @@ struct ReadStructs {
 
 }  // namespace
 
-bool DecodePng(SDL_RWops* rw, DecodedImage* image) {
-  ReadContext context{rw, {}};
+bool IsPng(const uint8_t* start, size_t size) { return size >= 4 && std::memcmp(start, "\x89PNG", 4) == 0; }
+
+bool Decode(std::FILE* file, DecodedImage* image) {
+  if (!PlausibleHeader(file)) return false;
+  ReadContext context{file, {}};
   ReadStructs read;
   read.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnError, OnWarning);
   if (read.png) read.info = png_create_info_struct(read.png);
@@ -111,4 +148,4 @@ bool DecodePng(SDL_RWops* rw, DecodedImage* image) {
   return true;
 }
 
-}  // namespace Vorn2DEngine::platform::sdl
+}  // namespace Vorn2DEngine::platform::png

@@ -1,5 +1,6 @@
 #pragma once
-// The sizes a picture file may declare before it is decoded (platform/ImageFiles.h).
+// The sizes a picture file may declare before it is decoded (ImageFiles.h), checked by
+// every backend's decoders.
 #include <cstdint>
 
 namespace Vorn2DEngine::platform::image_limits {
