@@ -1,10 +1,14 @@
 // The engine's text: word-wrapped text in a rectangle and one line placed by its top
 // centre, with the lines and widths drawn every frame cached. The glyphs come from the
-// platform (platform/Glyphs.h). Limits: the rendered lines kept hold at most 8 MiB and
-// the measured widths 1 MiB (each cache is emptied when the next entry would pass its
-// figure); a line of more than 256 characters is measured by the sum of its
-// characters' advances (no kerning) and only the characters that can reach the clip
-// rectangle are rendered, so its cost follows what can be seen, not its length.
+// platform (platform/Glyphs.h). Limits: the caches keep what is drawn again and again
+// and let go of text drawn once (a figure that changes, a name typed): an entry that was
+// not used while 512 KiB of new lines (64 KiB of new widths) were added is dropped, so
+// they hold what the game keeps drawing and at most twice those figures more; whatever
+// is drawn, the rendered lines hold at most 8 MiB and the widths 1 MiB (each cache is
+// emptied when the next entry would pass its figure). A line of more than 256
+// characters is measured by the sum of its characters' advances (no kerning) and only
+// the characters that can reach the clip rectangle are rendered, so its cost follows
+// what can be seen, not its length.
 #include <algorithm>
 #include <iterator>
 #include <new>
@@ -23,6 +27,8 @@ namespace {
 
 constexpr size_t kLineCacheBytes = 8u << 20;   // rendered lines: coverage and text
 constexpr size_t kWidthCacheBytes = 1u << 20;  // measured widths: text
+constexpr size_t kLineGenerationBytes = 512u << 10;  // new lines after which an unused one goes
+constexpr size_t kWidthGenerationBytes = 64u << 10;  // the same for widths
 constexpr size_t kEntryBytes = 64;             // an entry's own memory in its cache, roughly
 constexpr size_t kExactChars = 256;            // longer lines: advances summed, visible part rendered
 
@@ -32,6 +38,66 @@ struct RenderedLine {
   std::vector<uint8_t> coverage;
 };
 
+// Values by text, each entry marked with the generation it was last used in. A
+// generation ends when the entries added during it pass `generationBytes`; the entries
+// not used during it are then dropped. A text used again before that many new bytes
+// came after it stays, however long the game runs; one used once goes, and with it the
+// memory a game drawing ever new figures would otherwise pile up to `limit`. The whole
+// is bounded by `limit`: the cache is emptied when the next entry would pass it.
+template <typename Value>
+class TextCache {
+ public:
+  TextCache(size_t limit, size_t generationBytes) : limit_(limit), generationBytes_(generationBytes) {}
+
+  // The entry of `key`, marked as used, or null.
+  Value* Find(const std::string& key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    it->second.generation = generation_;
+    return &it->second.value;
+  }
+
+  // Adds an entry that costs `cost` bytes; `key` must not be in the cache.
+  Value& Add(const std::string& key, Value value, size_t cost) {
+    if (added_ + cost > generationBytes_) EndGeneration();
+    if (bytes_ + cost > limit_) {
+      entries_.clear();
+      bytes_ = 0;
+    }
+    bytes_ += cost;
+    added_ += cost;
+    return entries_.emplace(key, Entry{std::move(value), cost, generation_}).first->second.value;
+  }
+
+  size_t Bytes() const { return bytes_; }
+
+ private:
+  struct Entry {
+    Value value;
+    size_t cost;
+    unsigned generation;
+  };
+
+  void EndGeneration() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      if (it->second.generation != generation_) {
+        bytes_ -= it->second.cost;
+        it = entries_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    ++generation_;
+    added_ = 0;
+  }
+
+  std::unordered_map<std::string, Entry> entries_;
+  const size_t limit_, generationBytes_;
+  size_t bytes_ = 0;  // what the entries cost
+  size_t added_ = 0;  // what the entries added in this generation cost
+  unsigned generation_ = 0;
+};
+
 }  // namespace
 
 struct FontFace {
@@ -39,9 +105,8 @@ struct FontFace {
   int lineHeight = 0;
   // Text drawn every frame is measured and rendered once: the layouts look their
   // pieces up here, through a key buffer that keeps its memory from call to call.
-  std::unordered_map<std::string, RenderedLine> cache;
-  std::unordered_map<std::string, int> widths;
-  size_t cacheBytes = 0, widthBytes = 0;
+  TextCache<RenderedLine> lines{kLineCacheBytes, kLineGenerationBytes};
+  TextCache<int> widths{kWidthCacheBytes, kWidthGenerationBytes};
   std::string key;
   int advances[256];  // of each character alone; -1 until measured
 
@@ -65,34 +130,19 @@ struct FontFace {
       return static_cast<int>(std::min<long long>(sum, 1 << 30));
     }
     key.assign(text);
-    auto it = widths.find(key);
-    if (it != widths.end()) return it->second;
-    const int w = glyphs::Width(glyphs, key.c_str());
-    const size_t cost = key.size() + kEntryBytes;
-    if (widthBytes + cost > kWidthCacheBytes) {
-      widths.clear();
-      widthBytes = 0;
-    }
-    widths.emplace(key, w);
-    widthBytes += cost;
-    return w;
+    if (const int* known = widths.Find(key)) return *known;
+    return widths.Add(key, glyphs::Width(glyphs, key.c_str()), key.size() + kEntryBytes);
   }
 
   const RenderedLine& Render(std::string_view text) {
     key.assign(text);
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
+    if (const RenderedLine* known = lines.Find(key)) return *known;
     RenderedLine line;
     if (!text.empty() && !glyphs::Render(glyphs, key.c_str(), &line.width, &line.height, &line.coverage)) {
       line = RenderedLine();
     }
     const size_t cost = key.size() + kEntryBytes + line.coverage.capacity();
-    if (cacheBytes + cost > kLineCacheBytes) {
-      cache.clear();
-      cacheBytes = 0;
-    }
-    cacheBytes += cost;
-    return cache.emplace(key, std::move(line)).first->second;
+    return lines.Add(key, std::move(line), cost);
   }
 
   // A long line is cut to the characters that can reach the clip rectangle (with a
@@ -117,7 +167,7 @@ struct FontFace {
     canvas.BlendMask(line.coverage.data(), line.width, line.width, line.height, x, y, colour, clip);
   }
 
-  size_t CachedBytes() const { return cacheBytes + widthBytes; }
+  size_t CachedBytes() const { return lines.Bytes() + widths.Bytes(); }
 };
 
 Font::Font() = default;

@@ -1,6 +1,8 @@
 // Fills, lines and text, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "support/Allocations.h"
@@ -298,6 +300,36 @@ TEST_F(GraphicsTest, TextKeepsABoundedMemoryAndALongLineCostsWhatCanBeSeen) {
   gs->Clear(0, -1);
   ASSERT_TRUE(gs->DrawTextInBox(huge.c_str(), 400, 300, 0, 0, 0x00FFFFFF, -1));
   EXPECT_EQ(screen(), first);
+}
+
+// A long game draws the same lines every frame beside ever new ones (a figure that
+// changes, a name typed): the caches let the lines drawn once go long before their
+// figures of 8 MiB and 1 MiB, and keep the lines drawn every frame all along (drawing
+// them again never allocates).
+TEST_F(GraphicsTest, TextDrawnOnceIsLetGoWhileTextDrawnEveryFrameIsKept) {
+  Start();
+  ASSERT_NE(gs->font, nullptr);
+  auto steady = [&] {
+    gs->DrawText(kLongText, 20, 400, 0x00FFFFFF, false, -1);
+    gs->DrawText("Health 100", 10, 10, 0x00FFFFFF, true, -1);
+    gs->DrawTextInBox("LAN game", 400, 160, 0, 0, 0x00FFFFFF, -1);
+  };
+  size_t most = 0;
+  long long steadyAllocations = 0;
+  char figure[96];
+  for (int frame = 0; frame < 1000; ++frame) {
+    const long long before = vorn_test::AllocationsOnThisThread();
+    steady();
+    if (frame > 0) steadyAllocations += vorn_test::AllocationsOnThisThread() - before;
+    std::snprintf(figure, sizeof(figure), "Experience %d.%d, the figure of a hero who has walked a while", frame / 10,
+                  frame % 10);
+    ASSERT_TRUE(gs->DrawText(figure, 10, 40, 0x00FFFFFF, false, -1));
+    most = std::max(most, gs->font->CachedBytes());
+  }
+  // What is drawn every frame here is well under 1 MiB; what was drawn once holds at
+  // most twice the 512 KiB of new lines (and 64 KiB of widths) an entry may wait.
+  EXPECT_LT(most, 2u << 20) << "bytes cached at most";
+  EXPECT_EQ(steadyAllocations, 0);
 }
 
 // --- frames -----------------------------------------------------------------------------

@@ -179,8 +179,15 @@ void Demo::Frame() {
   }
   // The process's heap in use (the engine's and the game's), for the report: a game that
   // runs long must not grow.
-  if (frame_ % kHeapSampleFrames == 0 && heapSamples_.size() < kHeapSamples)
-    heapSamples_.push_back({frame_, static_cast<long long>(mallinfo2().uordblks)});
+  // The log line lets a soak run outside (scripts/soak) look at the process at the same
+  // moments.
+  if (frame_ % kHeapSampleFrames == 0) {
+    const long long heap = static_cast<long long>(mallinfo2().uordblks);
+    if (heapSamples_.size() < kHeapSamples) heapSamples_.push_back({frame_, heap});
+    char line[64];
+    std::snprintf(line, sizeof(line), "demo: frame %d heap %lld", frame_, heap);
+    root_->GetLogManager()->Log(line);
+  }
   if (options_.frames > 0 && frame_ >= options_.frames) root_->Quit();
   Pace();
 }
