@@ -26,7 +26,7 @@ class CVideoStream {
   platform::MediaStream* multiMediaStream;
   void* videoStream;
   void* directDrawStream;
-  void* sample;
+  platform::VideoSample* sample;  // owned by the media stream
 
  private:
   friend class CVideoSystem;
@@ -34,10 +34,8 @@ class CVideoStream {
   bool Open(const char* path);
   bool RaiseForSlots(int type);  // false when a handler deleted the stream
 
-  platform::MediaStream* media_;          // owned from its creation on
-  platform::VideoSample* sample_;         // owned by the media stream
-  int64_t endSeen_;                       // the sample's end time at the last look
-  int64_t advancedAt_;                    // the stream time it last changed, or Play ran
+  int64_t endSeen_;     // the sample's end time at the last look
+  int64_t advancedAt_;  // the stream time it last changed, or Play ran
 };
 
 }  // namespace Vorn2DEngine
