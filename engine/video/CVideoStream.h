@@ -13,18 +13,31 @@ class VideoSample;
 // One video file rendering its frames into an off-screen surface.
 class CVideoStream {
  public:
+  /// Makes a stream that holds nothing; `playing` 0.
   CVideoStream();
-  // Releases the platform objects the stream made: the media stream (its worker thread
-  // is joined), its sample and the frame surface.
+  /// Releases the platform objects the stream made: the media stream (its worker thread
+  /// is joined), its sample and the frame surface.
   virtual ~CVideoStream();
+  /// Runs the stream and shows its first frame; `VideoStarted` is raised. False when the
+  /// stream never opened, has no sample, or its update fails.
   virtual bool Play();
+  /// Clears `playing` and stops the stream, so no `VideoStopped` follows. False when it never
+  /// opened or stopping fails.
   virtual bool Stop();
+  /// Asks for the next frame and raises `VideoStarted` when the stream runs while `playing`
+  /// is 0, `VideoStopped` when it stopped by itself (its end) or its frames stopped coming.
+  /// False without a sample or when the stream's state cannot be read.
   virtual bool Update();
 
+  /// 1 while the stream runs and its frames advance, as last seen by `Update`.
   unsigned char playing;
+  /// The surface the frames are rendered into; `DrawVideo` draws it.
   platform::Surface* surface;
+  /// The media stream on the file, owned; null until the file opened.
   platform::MediaStream* multiMediaStream;
+  /// The media stream's video stream.
   void* videoStream;
+  /// The same stream's surface interface, which made the sample.
   void* directDrawStream;
   platform::VideoSample* sample;  // owned by the media stream
 
