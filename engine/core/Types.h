@@ -8,10 +8,10 @@
 
 namespace Vorn2DEngine {
 
-// The engine window as handed to the graphic and sound systems.
+/// The engine window as handed to the graphic and sound systems (`CRoot::window`).
 typedef void* WindowHandle;
 
-// A colour reference 0x00BBGGRR, as taken by lines and text.
+/// A colour reference 0x00BBGGRR, as taken by lines and text.
 typedef unsigned int ColourRef;
 
 namespace platform {
@@ -54,7 +54,10 @@ class CUnit;
 class CMapObject;
 class CPathFinder;
 
-// Event types travelling through CRoot::HandleEvent as (type, a, b).
+/// Event types travelling through `CRoot::HandleEvent` as (type, a, b): keys (a = key code),
+/// mouse buttons (a = button 0 to 7), mouse movement in game pixels and the wheel (120 a
+/// notch), GUI windows (a = window slot; the drags' b = movement), sounds, music and videos
+/// (a = their slot). New types take numbers after these.
 enum EventType {
   KeyDown = 1,
   KeyUp = 2,

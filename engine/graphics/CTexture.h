@@ -6,8 +6,13 @@ namespace Vorn2DEngine {
 // A bitmap loaded into an off-screen surface of the caller's size.
 class CTexture {
  public:
+  /// Makes a texture without a picture.
   CTexture();
+  /// Releases the surface, when present.
   virtual ~CTexture();
+  /// Makes the surface again and reloads the picture from the file it was loaded from, at the
+  /// stored width and height; `DrawTexture` calls it when the surface was lost. False when
+  /// that fails: the texture then holds no picture.
   virtual bool Reload();
 
   int index;

@@ -30,7 +30,6 @@
 namespace Vorn2DEngine {
 namespace {
 
-enum { kButton = 0, kEditBox = 1, kLabel = 2, kPicture = 3 };
 enum { kBackBuffer = -1 };
 constexpr ColourRef kTextColour = 0;  // black
 // The edit box's text with its caret: 255 characters and the terminator.
@@ -150,18 +149,18 @@ bool CGUIManager::DrawWindow(int slot) {
   CGraphicSystem* gs = Graphics();
   if (!w.visible || !gs) return true;
   switch (w.kind) {
-    case kButton:
+    case CGUIWindow::kButton:
       gs->DrawTexture(w.pressed && w.mouseOver ? w.pressedTexture : w.normalTexture, w.x, w.y, w.width,
                       w.height, kBackBuffer);
       gs->DrawTextInBox(w.text, w.x, w.y, w.width, w.height, kTextColour, kBackBuffer);
       break;
-    case kEditBox:
+    case CGUIWindow::kEditBox:
       DrawEditBox(gs, w);
       break;
-    case kLabel:
+    case CGUIWindow::kLabel:
       gs->DrawTextInBox(w.text, w.x, w.y, w.width, w.height, kTextColour, kBackBuffer);
       break;
-    case kPicture:
+    case CGUIWindow::kPicture:
       gs->DrawTexture(w.normalTexture, w.x, w.y, w.width, w.height, kBackBuffer);
       break;
     default:

@@ -7,13 +7,14 @@
 #include "../core/CRoot.h"
 #include "../core/internal/RootAccess.h"
 #include "../input/CInputSystem.h"
+#include "../platform/KeyCodes.h"
+#include "../core/internal/SlotEvents.h"
 #include "CGUIManager.h"
 #include "../core/internal/DeletionWatch.h"
 
 namespace Vorn2DEngine {
 namespace {
 
-enum { kEditBox = 1, kBackspaceKey = 14, kFirstDigitKey = 2, kLastDigitKey = 11 };
 constexpr size_t kTextLimit = sizeof(CGUIWindow::text) - 1;  // characters before the terminator
 
 CGUIManager* Manager() {
@@ -26,21 +27,13 @@ CInputSystem* Input() {
   return root ? root->inputSystem : nullptr;
 }
 
-// Raises the event once for every slot of the manager's table that holds the window,
-// with a = the slot. The handlers run before this returns and may delete the window,
-// every window or the GUI; false when the window is gone, so the caller touches
-// nothing of it any more.
+// The event for every slot of the manager's table that holds the window (a = the slot);
+// false when a handler deleted the window.
 bool RaiseForEachSlot(CGUIWindow* window, int type, int b) {
-  void* self = window;
-  internal::DeletionWatch watch(&self, 1);
-  for (int slot = 0; slot < CGUIManager::kWindowSlots; ++slot) {
-    CGUIManager* manager = Manager();  // asked again: a handler may have shut the GUI down
-    if (!manager) break;
-    if (manager->windows[slot] != self) continue;
-    RaiseEvent(type, slot, b);
-    if (!self) return false;
-  }
-  return true;
+  return internal::RaiseForEachSlotHolding<CGUIManager::kWindowSlots>(window, type, b, [] {
+    CGUIManager* manager = Manager();
+    return manager ? manager->windows : nullptr;
+  });
 }
 
 // A typed key on a focused edit box: backspace takes the last character away; the text
@@ -48,15 +41,16 @@ bool RaiseForEachSlot(CGUIWindow* window, int type, int b) {
 // text really added raises WindowTextChanged. A digits-only box translates the number
 // row alone (shifted too: the key decides, not the character).
 void TypeKey(CGUIWindow* window, int key) {
+  const unsigned int code = static_cast<unsigned int>(key);
   char* text = window->text;
   size_t length = strnlen(text, kTextLimit);
-  if (key == kBackspaceKey && length > 0) --length;
+  if (code == keys::Backspace && length > 0) --length;
   text[length] = '\0';
 
   char typed[4] = "";
   CInputSystem* input = Input();
-  const bool translated = !window->digitsOnly || (key >= kFirstDigitKey && key <= kLastDigitKey);
-  if (translated && input) input->KeyToChar(static_cast<unsigned int>(key), typed);
+  const bool translated = !window->digitsOnly || (code >= keys::Digit1 && code <= keys::Digit0);
+  if (translated && input) input->KeyToChar(code, typed);
   const size_t added = std::min(strnlen(typed, sizeof typed - 1), kTextLimit - length);
   if (added == 0) return;
   std::memcpy(text + length, typed, added);

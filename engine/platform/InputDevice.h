@@ -91,9 +91,6 @@ class InputDevice {
   // notch; the fractions of fine-grained wheels add up until they make a whole unit.
   void FeedWheel(float notches, uint32_t timestamp);
 
-  // Records waiting to be read.
-  int PendingCount() const { return static_cast<int>(pending_.Size()); }
-
  private:
   friend class InputContext;
   explicit InputDevice(InputDeviceKind kind);

@@ -77,7 +77,6 @@ class PeerAddress {
   // Step "PeerAddress.Duplicate": a copy that lives on its own. Null on failure.
   PeerAddress* Duplicate() const;
 
-  bool HasServiceProvider() const { return hasProvider_; }
   bool HasPort() const { return hasPort_; }
   uint32_t Port() const { return port_; }
   bool HasHostName() const { return hasHostName_; }
@@ -85,7 +84,6 @@ class PeerAddress {
 
  private:
   PeerAddress() = default;
-  bool hasProvider_ = false;
   bool hasPort_ = false;
   bool hasHostName_ = false;
   uint32_t port_ = 0;

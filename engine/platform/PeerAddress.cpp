@@ -18,7 +18,7 @@ void PeerAddress::Release(PeerAddress* address) { delete address; }
 PeerAddress* PeerAddress::Make(const char* hostName, uint32_t port) {
   try {
     PeerAddress* address = new PeerAddress();
-    address->hasProvider_ = address->hasPort_ = address->hasHostName_ = true;
+    address->hasPort_ = address->hasHostName_ = true;
     address->port_ = port;
     address->hostName_ = hostName ? hostName : "";
     return address;
@@ -28,9 +28,7 @@ PeerAddress* PeerAddress::Make(const char* hostName, uint32_t port) {
 }
 
 bool PeerAddress::SetServiceProvider(ServiceProvider provider) {
-  if (ShouldFail("PeerAddress.SetSP") || provider != ServiceProvider::kTcpIp) return false;
-  hasProvider_ = true;
-  return true;
+  return !ShouldFail("PeerAddress.SetSP") && provider == ServiceProvider::kTcpIp;
 }
 
 bool PeerAddress::AddComponent(const char* key, uint32_t value) {

@@ -52,9 +52,8 @@ class RiffFile {
   // the end of the file and 0 when reading failed (step "RiffFile.Read").
   size_t Read(void* buffer, size_t bytes);
 
-  // The size of the whole file in bytes, and the current position.
+  // The size of the whole file in bytes.
   uint64_t Size() const { return size_; }
-  uint64_t Position() const { return position_; }
 
   RiffFile(const RiffFile&) = delete;
   RiffFile& operator=(const RiffFile&) = delete;

@@ -16,15 +16,16 @@ class CMusicStream {
   enum : uint32_t { kBufferBytes = 0xA0000, kHalfBytes = 0x50000 };
 
   CMusicStream();
-  // Stops and releases the platform buffer, if any, and closes the decoder and its file.
+  /// Stops and releases the platform buffer, if any, and closes the decoder with its file.
   virtual ~CMusicStream();
-  // Plays the buffer looping from where it stopped; `loop` is not used (a track plays
-  // once). A track that has been heard to its end stays silent.
+  /// Starts or resumes the buffer, looping over its two halves; `loop` is not used. False
+  /// without a buffer or when the device refuses.
   virtual bool Play(bool loop);
+  /// Pauses the buffer. False without a buffer or when the device refuses.
   virtual bool Stop();
-  // The per-frame streaming step: refills the half the play cursor has left, stops the
-  // buffer once the last decoded sample has been played, and raises MusicStarted and
-  // MusicFinished.
+  /// The frame's streaming step, called by the sound system's `Update`: refills the half the
+  /// play cursor has just left, stops the buffer after the end of the track and raises
+  /// `MusicStarted` and `MusicFinished`. A finished track stays silent.
   virtual bool Update();
 
   int slot;               // its own slot number in the music table

@@ -7,13 +7,17 @@ namespace Vorn2DEngine {
 // played from memory once or looping.
 class CSoundBuffer {
  public:
+  /// Makes a sound without a buffer.
   CSoundBuffer();
-  // Stops the platform buffer and releases it, if there is one; raises no event.
+  /// Stops the platform buffer and releases it, if there is one; raises no event.
   virtual ~CSoundBuffer();
+  /// Plays the buffer from its start, once or looping, and raises `SoundStarted` for its slot.
+  /// False without a buffer or when the device refuses.
   virtual bool Play(bool loop);
+  /// Stops the buffer. False without a buffer or when the device refuses.
   virtual bool Stop();
-  // Compares the platform's play status with the playing flag and raises SoundStarted
-  // or SoundFinished when they differ.
+  /// Compares the device's play status with `playing` and raises `SoundStarted` or
+  /// `SoundFinished` when they differ. False when the status cannot be read.
   virtual bool UpdateStatus();
 
   int slot;               // its own slot number in the sound table

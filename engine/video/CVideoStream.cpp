@@ -4,7 +4,9 @@
 
 #include "../core/internal/DeletionWatch.h"
 #include "../core/internal/RootAccess.h"
+#include "../core/internal/SlotEvents.h"
 #include "../graphics/CGraphicSystem.h"
+#include "../graphics/internal/Surfaces.h"
 #include "../platform/Display.h"
 #include "../platform/MediaStream.h"
 #include "../sound/CSoundSystem.h"
@@ -12,8 +14,6 @@
 
 namespace Vorn2DEngine {
 namespace {
-
-constexpr uint32_t kColourKey = 0x00FF00FF;
 
 // A playing stream whose frames have not advanced (the sample's end time stayed the
 // same) for this long of its own time counts as stopped: its decoder has stalled.
@@ -28,14 +28,12 @@ CVideoStream::CVideoStream()
       videoStream(nullptr),
       directDrawStream(nullptr),
       sample(nullptr),
-      media_(nullptr),
-      sample_(nullptr),
       endSeen_(0),
       advancedAt_(0) {}
 
 CVideoStream::~CVideoStream() {
   internal::DeletionWatch::Deleted(this);  // an update raising an event sees it gone
-  platform::MediaStream::Release(media_);  // joins the worker before the surface goes
+  platform::MediaStream::Release(multiMediaStream);  // joins the worker before the surface goes
   delete surface;
 }
 
@@ -45,16 +43,18 @@ bool CVideoStream::Open(const char* path) {
   CSoundSystem* sound = root ? root->GetSoundSystem() : nullptr;
   platform::Display* display = graphics ? graphics->directDraw : nullptr;
 
-  media_ = platform::MediaStream::Create();
-  if (!media_) return false;
-  if (!media_->Initialize()) return false;
-  if (!media_->AddVideo(display)) return false;
-  // Its sound plays through the engine's sound device; without one, silently.
-  if (!media_->AddAudio(sound ? sound->directSound : nullptr)) return false;
-  if (!media_->OpenFile(path)) return false;
-  multiMediaStream = media_;
+  platform::MediaStream* media = platform::MediaStream::Create();
+  if (!media) return false;
+  // Until the file is open the stream is this step's alone: one that fails goes at once.
+  if (!media->Initialize() || !media->AddVideo(display) ||
+      // Its sound plays through the engine's sound device; without one, silently.
+      !media->AddAudio(sound ? sound->directSound : nullptr) || !media->OpenFile(path)) {
+    platform::MediaStream::Release(media);
+    return false;
+  }
+  multiMediaStream = media;
 
-  platform::VideoStream* video = media_->GetVideoStream();
+  platform::VideoStream* video = media->GetVideoStream();
   if (!video) return false;
   videoStream = video;
   platform::VideoStream* surfaceStream = video->SurfaceInterface();
@@ -66,17 +66,16 @@ bool CVideoStream::Open(const char* path) {
     LogLine("Failed to get stream format");
     return false;
   }
-  surface = display->CreateSurface(width, height, kColourKey);
+  surface = display->CreateSurface(width, height, graphics::kColourKey);
   if (!surface) {
     LogLine("Failed to create DirectDraw surface");
     return false;
   }
-  sample_ = surfaceStream->CreateSample(surface, platform::Rect{0, 0, width, height});
-  if (!sample_) {
+  sample = surfaceStream->CreateSample(surface, platform::Rect{0, 0, width, height});
+  if (!sample) {
     LogLine("Failed to create DirectShow sample");
     return false;
   }
-  sample = sample_;
   return true;
 }
 
@@ -84,10 +83,10 @@ bool CVideoStream::Open(const char* path) {
 bool CVideoStream::Play() {
   playing = 0;
   if (!multiMediaStream || !multiMediaStream->SetState(platform::MediaStream::State::Running)) return false;
-  if (!sample_) return false;
+  if (!sample) return false;
   // A stall is judged from here on, not from before the stream ran again.
   platform::StreamTime start = 0;
-  sample_->GetSampleTimes(&start, &endSeen_, &advancedAt_);
+  sample->GetSampleTimes(&start, &endSeen_, &advancedAt_);
   if (!Update()) return false;
   playing = 1;
   return true;
@@ -100,8 +99,8 @@ bool CVideoStream::Stop() {
 }
 
 bool CVideoStream::Update() {
-  if (!sample_) return false;
-  if (!sample_->Update()) return false;
+  if (!sample) return false;
+  if (!sample->Update()) return false;
   platform::MediaStream::State state;
   if (!multiMediaStream->GetState(&state)) return false;
   const bool running = state == platform::MediaStream::State::Running;
@@ -114,7 +113,7 @@ bool CVideoStream::Update() {
     if (!RaiseForSlots(VideoStopped)) return false;
   }
   platform::StreamTime start = 0, end = 0, current = 0;
-  sample_->GetSampleTimes(&start, &end, &current);
+  sample->GetSampleTimes(&start, &end, &current);
   // The frames stop advancing when the frame shown should have been followed by the
   // next a while ago and the sample's end time has not changed for as long: the decoder
   // has stalled. A game frame that took long is no stall: the frame then shown is a
@@ -133,21 +132,14 @@ bool CVideoStream::Update() {
   return true;
 }
 
-// The event goes out for every slot of the video table that holds this stream. The
-// handlers run before this returns and may shut the engine down, deleting the stream:
-// false when it is gone, so the caller touches nothing of it any more.
+// The event goes out for every slot of the video table that holds this stream; false
+// when a handler deleted it (the engine shut down).
 bool CVideoStream::RaiseForSlots(int type) {
-  void* self = this;
-  internal::DeletionWatch watch(&self, 1);
-  for (int slot = 0; slot < CVideoSystem::kVideoSlots; ++slot) {
+  return internal::RaiseForEachSlotHolding<CVideoSystem::kVideoSlots>(this, type, 0, [] {
     CRoot* root = GetRoot();
-    CVideoSystem* videos = root ? root->GetVideoSystem() : nullptr;  // asked again each time
-    if (!videos) break;
-    if (videos->videos[slot] != self) continue;
-    RaiseEvent(type, slot, 0);
-    if (!self) return false;
-  }
-  return self != nullptr;
+    CVideoSystem* videos = root ? root->GetVideoSystem() : nullptr;
+    return videos ? videos->videos : nullptr;
+  });
 }
 
 }  // namespace Vorn2DEngine

@@ -26,7 +26,9 @@ namespace keys = Vorn2DEngine::keys;
 namespace platform = Vorn2DEngine::platform;
 using Events = std::vector<Event>;
 
-enum Kind { kButton = 0, kEditBox = 1, kLabel = 2, kPicture = 3 };
+// The window kinds, by the engine's names.
+constexpr CGUIWindow::Kind kButton = CGUIWindow::kButton, kEditBox = CGUIWindow::kEditBox, kLabel = CGUIWindow::kLabel,
+                           kPicture = CGUIWindow::kPicture;
 
 class GuiTest : public ::testing::Test {
  public:
