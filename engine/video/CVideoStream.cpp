@@ -5,8 +5,8 @@
 #include "../core/internal/DeletionWatch.h"
 #include "../core/internal/RootAccess.h"
 #include "../graphics/CGraphicSystem.h"
-#include "../platform/Display.h"
 #include "../platform/MediaStream.h"
+#include "../render/Display.h"
 #include "../sound/CSoundSystem.h"
 #include "CVideoSystem.h"
 
