@@ -19,9 +19,9 @@
 
 #include "Interleaved.h"
 #include "core/Vorn2DEngine.h"
-#include "platform/Display.h"
-#include "platform/Text.h"
+#include "render/Display.h"
 #include "render/PixelOps.h"
+#include "render/Text.h"
 
 using namespace Vorn2DEngine;
 

@@ -11,8 +11,8 @@
 
 #include "core/Vorn2DEngine.h"
 #include "fixtures/WavWriter.h"
-#include "platform/ImageLoader.h"
-#include "platform/Text.h"
+#include "render/ImageLoader.h"
+#include "render/Text.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;

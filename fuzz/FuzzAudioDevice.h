@@ -1,7 +1,7 @@
 #pragma once
 // The sound device the sound fuzz targets play through: the test device at 22,050 Hz,
 // opened once for the whole run; nothing pulls from it but the target.
-#include "platform/AudioDevice.h"
+#include "mixer/AudioDevice.h"
 
 namespace vorn_fuzz {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzInput.h"
-#include "platform/ImageLoader.h"
+#include "render/ImageLoader.h"
 
 using Vorn2DEngine::platform::Bitmap;
 using Vorn2DEngine::platform::ImageLoader;

@@ -10,7 +10,7 @@
 
 #include "FuzzAudioDevice.h"
 #include "FuzzInput.h"
-#include "platform/AudioDevice.h"
+#include "mixer/AudioDevice.h"
 #include "sound/CMusicStream.h"
 
 using namespace Vorn2DEngine;

@@ -10,10 +10,10 @@
 #include "FuzzInput.h"
 #include "core/CRoot.h"
 #include "graphics/CGraphicSystem.h"
-#include "platform/AudioDevice.h"
+#include "mixer/AudioDevice.h"
 #include "platform/Clock.h"
-#include "platform/Display.h"
 #include "platform/MediaStream.h"
+#include "render/Display.h"
 #include "sound/CSoundSystem.h"
 
 using namespace Vorn2DEngine;

@@ -8,8 +8,8 @@
 
 #include "FuzzAudioDevice.h"
 #include "FuzzInput.h"
-#include "platform/AudioDevice.h"
-#include "platform/SoundBuffer.h"
+#include "mixer/AudioDevice.h"
+#include "mixer/SoundBuffer.h"
 #include "sound/internal/CWaveFile.h"
 #include "sound/internal/WaveSamples.h"
 

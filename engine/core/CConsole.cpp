@@ -1,6 +1,6 @@
 #include "CConsole.h"
 
-#include "internal/Strings.h"
+#include "../common/Strings.h"
 
 namespace Vorn2DEngine {
 

@@ -12,13 +12,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "../common/FailureCause.h"
 #include "../graphics/CGraphicSystem.h"
 #include "../gui/CGUIManager.h"
 #include "../input/CInputSystem.h"
 #include "../network/CNetworkManager.h"
 #include "../packs/CPackManager.h"
 #include "../platform/Clock.h"
-#include "../platform/FailureCause.h"
 #include "../platform/Window.h"
 #include "../script/CLUA.h"
 #include "../sound/CSoundSystem.h"

@@ -1,7 +1,7 @@
 // The graphic system: the display in the game's mode with a flipping back buffer, 512
 // render surfaces and 512 colour-keyed textures, and the drawing operations (fills,
 // lines, text, texture and surface copies) on the engine's software renderer
-// (platform/Display.h, engine/render). It depends on the packs (texture files) and the
+// (engine/render, Display.h). It depends on the packs (texture files) and the
 // world (maps). Coordinates are computed in 64 bits and clamped; 16 and 32 bits per
 // pixel only.
 #include "CGraphicSystem.h"
@@ -12,9 +12,9 @@
 
 #include "../core/internal/RootAccess.h"
 #include "../packs/CPackManager.h"
-#include "../platform/Canvas.h"
-#include "../platform/Pen.h"
-#include "../platform/Text.h"
+#include "../render/Canvas.h"
+#include "../render/Pen.h"
+#include "../render/Text.h"
 #include "../platform/Window.h"
 #include "../video/CVideoStream.h"
 #include "../video/CVideoSystem.h"
@@ -23,9 +23,9 @@
 #include "CRenderSurface.h"
 #include "CTexture.h"
 #include "internal/Surfaces.h"
-#include "../core/internal/Numbers.h"
-#include "../core/internal/SlotTable.h"
-#include "../core/internal/Strings.h"
+#include "../common/Numbers.h"
+#include "../common/SlotTable.h"
+#include "../common/Strings.h"
 #include "../packs/internal/ResourcePath.h"
 
 namespace Vorn2DEngine {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../core/internal/Numbers.h"
+#include "../common/Numbers.h"
 #include "../core/internal/RootAccess.h"
 #include "CGraphicSystem.h"
 #include "internal/Surfaces.h"

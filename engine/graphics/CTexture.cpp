@@ -3,10 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#include "../common/Strings.h"
 #include "../core/internal/RootAccess.h"
-#include "../core/internal/Strings.h"
-#include "../platform/Canvas.h"
-#include "../platform/ImageLoader.h"
+#include "../render/Canvas.h"
+#include "../render/ImageLoader.h"
 #include "CGraphicSystem.h"
 #include "internal/Surfaces.h"
 

@@ -17,10 +17,10 @@
 #include <new>
 
 #include "../core/CRoot.h"
-#include "../core/internal/Numbers.h"
+#include "../common/Numbers.h"
 #include "../core/internal/RootAccess.h"
-#include "../core/internal/SlotTable.h"
-#include "../core/internal/Strings.h"
+#include "../common/SlotTable.h"
+#include "../common/Strings.h"
 #include "../graphics/CGraphicSystem.h"
 #include "CGUIWindow.h"
 #include "../core/internal/DeletionWatch.h"

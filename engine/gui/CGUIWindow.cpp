@@ -7,7 +7,7 @@
 #include "../core/CRoot.h"
 #include "../core/internal/RootAccess.h"
 #include "../input/CInputSystem.h"
-#include "../platform/KeyCodes.h"
+#include "../inputqueue/KeyCodes.h"
 #include "../core/internal/SlotEvents.h"
 #include "CGUIManager.h"
 #include "../core/internal/DeletionWatch.h"

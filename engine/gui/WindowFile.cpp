@@ -6,9 +6,9 @@
 #include <new>
 #include <tuple>
 
-#include "../core/internal/RecordFields.h"
-#include "../core/internal/SlotTable.h"
-#include "../platform/RegularFile.h"
+#include "../common/RecordFields.h"
+#include "../common/RegularFile.h"
+#include "../common/SlotTable.h"
 #include "CGUIManager.h"
 #include "CGUIWindow.h"
 

@@ -1,4 +1,4 @@
-// The input system: the keyboard and mouse devices (platform/InputDevice.h), read once
+// The input system: the keyboard and mouse devices (inputqueue/InputDevice.h), read once
 // a frame into key, button, wheel and movement events, with the engine's own key repeat
 // and double click, the cursor in screen and render-surface coordinates, and the text a
 // key gives (US layout). It depends on the graphic system's render surfaces and the
@@ -10,13 +10,13 @@
 #include <memory>
 #include <new>
 
-#include "../core/internal/Numbers.h"
+#include "../common/Numbers.h"
 #include "../core/internal/RootAccess.h"
 #include "../graphics/CGraphicSystem.h"
 #include "../graphics/CRenderSurface.h"
+#include "../inputqueue/InputDevice.h"
+#include "../inputqueue/KeyCodes.h"
 #include "../platform/Clock.h"
-#include "../platform/InputDevice.h"
-#include "../platform/KeyCodes.h"
 #include "internal/InputAccess.h"
 #include "internal/KeyText.h"
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <new>
 
+#include "../common/Faults.h"
 #include "../platform/Clock.h"
-#include "../platform/Faults.h"
-#include "../platform/InputDevice.h"
 #include "../platform/InputEvents.h"
+#include "InputDevice.h"
 
 namespace Vorn2DEngine::platform {
 namespace {

@@ -4,17 +4,17 @@
 // operations. It depends on the build's audio output (platform/AudioOutput.h) only; its
 // inner loops (plain, SSE2, AVX2, AVX-512, chosen at run time) are in MixKernels.cpp.
 // Mono and stereo, 8 and 16 bits, 100 to 200,000 frames per second.
-#include "../platform/AudioDevice.h"
+#include "AudioDevice.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
 
+#include "../common/Faults.h"
 #include "../platform/AudioOutput.h"
-#include "../platform/Faults.h"
-#include "../platform/SoundBuffer.h"
 #include "MixKernels.h"
+#include "SoundBuffer.h"
 
 namespace Vorn2DEngine::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../core/internal/SimdPath.h"
+#include "../common/SimdPath.h"
 
 namespace Vorn2DEngine::platform::mixing {
 

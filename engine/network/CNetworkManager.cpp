@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "../core/internal/SlotTable.h"
+#include "../common/SlotTable.h"
 #include "CNetworkSession.h"
 
 namespace Vorn2DEngine {

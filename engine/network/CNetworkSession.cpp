@@ -15,10 +15,10 @@
 #include <new>
 #include <vector>
 
+#include "../common/SlotTable.h"
+#include "../common/Strings.h"
 #include "../core/CRoot.h"
 #include "../core/internal/RootAccess.h"
-#include "../core/internal/SlotTable.h"
-#include "../core/internal/Strings.h"
 #include "../platform/Peer.h"
 #include "CNetworkManager.h"
 

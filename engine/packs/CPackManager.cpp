@@ -21,8 +21,8 @@
 #include <string>
 
 #include "CPackEntry.h"
-#include "../core/internal/SlotTable.h"
-#include "../platform/RegularFile.h"
+#include "../common/SlotTable.h"
+#include "../common/RegularFile.h"
 #include "internal/MemberIndex.h"
 
 namespace Vorn2DEngine {

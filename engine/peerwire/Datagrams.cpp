@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "../core/internal/LittleEndian.h"
+#include "../common/LittleEndian.h"
 
 namespace Vorn2DEngine::platform::wire {
 namespace {

@@ -7,7 +7,7 @@ namespace Vorn2DEngine::platform {
 // It is SDL's tick (milliseconds since the SDL timer started; the null backend's counts
 // from its first reading), which is also the clock of the input records' timestamps. A
 // test can take the clock over. Ticks() is the platform backend's; the test clock is
-// the engine's own (platform/Clock.cpp).
+// the engine's own (clock/TestClock.cpp).
 class Clock {
  public:
   static uint32_t Ticks();

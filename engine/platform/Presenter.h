@@ -5,11 +5,13 @@
 // (Window::PresentRect), black bars around it. Implemented by the platform backend.
 #include <cstdint>
 
-#include "Display.h"
-
 namespace Vorn2DEngine::platform {
 
 class Window;
+
+// The formats the renderer draws its frames in.
+enum class PixelFormat { XRGB8888, RGB565 };
+
 struct Presenter;  // the backend's own state
 
 namespace present {

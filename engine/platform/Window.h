@@ -1,6 +1,4 @@
 #pragma once
-#include "../core/Types.h"
-
 namespace Vorn2DEngine::platform {
 
 // The engine's one window: titled, borderless, at (0, 0), covering the whole screen.

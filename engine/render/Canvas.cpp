@@ -2,9 +2,9 @@
 // and bitmap copies.
 #include <algorithm>
 
-#include "../platform/Canvas.h"
-#include "../platform/Faults.h"
-#include "../platform/ImageLoader.h"
+#include "../common/Faults.h"
+#include "Canvas.h"
+#include "ImageLoader.h"
 #include "PixelOps.h"
 
 namespace Vorn2DEngine::platform {

@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "../platform/Canvas.h"
-#include "../platform/Display.h"
-#include "../platform/Faults.h"
+#include "../common/Faults.h"
 #include "../platform/Presenter.h"
 #include "../platform/Window.h"
+#include "Canvas.h"
+#include "Display.h"
 #include "NearestNeighbour.h"
 #include "PixelOps.h"
 

@@ -2,9 +2,9 @@
 // to the size asked for, with a PNG's transparent pixels marked.
 #include <new>
 
-#include "../platform/Faults.h"
+#include "../common/Faults.h"
 #include "../platform/ImageFiles.h"
-#include "../platform/ImageLoader.h"
+#include "ImageLoader.h"
 #include "NearestNeighbour.h"
 
 namespace Vorn2DEngine::platform {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "../platform/Pen.h"
+#include "Pen.h"
 
 namespace Vorn2DEngine::platform {
 

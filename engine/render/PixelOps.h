@@ -5,7 +5,7 @@
 // processor has chosen at run time.
 #include <cstdint>
 
-#include "../core/internal/SimdPath.h"
+#include "../common/SimdPath.h"
 
 namespace Vorn2DEngine::platform::pixels {
 

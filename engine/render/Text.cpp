@@ -17,9 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "../platform/Faults.h"
+#include "../common/Faults.h"
 #include "../platform/Glyphs.h"
-#include "../platform/Text.h"
+#include "Text.h"
 
 namespace Vorn2DEngine::platform {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include "../core/internal/LittleEndian.h"
-#include "../platform/Faults.h"
-#include "../platform/RegularFile.h"
+#include "../common/Faults.h"
+#include "../common/LittleEndian.h"
+#include "../common/RegularFile.h"
 
 namespace Vorn2DEngine::platform {
 

@@ -11,9 +11,9 @@
 
 #include <lua.hpp>
 
+#include "../common/RegularFile.h"
 #include "../core/CConsole.h"
 #include "../core/internal/RootAccess.h"
-#include "../platform/RegularFile.h"
 #include "internal/ScriptLibraries.h"
 
 namespace Vorn2DEngine {

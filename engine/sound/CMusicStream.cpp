@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "../platform/SoundBuffer.h"
+#include "../mixer/SoundBuffer.h"
 #include "internal/PlayStatus.h"
 
 namespace Vorn2DEngine {

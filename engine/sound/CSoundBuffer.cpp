@@ -1,6 +1,6 @@
 #include "CSoundBuffer.h"
 
-#include "../platform/SoundBuffer.h"
+#include "../mixer/SoundBuffer.h"
 #include "internal/PlayStatus.h"
 
 namespace Vorn2DEngine {

@@ -1,5 +1,5 @@
 // The sound system: 512 sound-effect slots (WAV files) and 512 music slots (Ogg Vorbis
-// streams) played on one sound device (platform/AudioDevice.h: the engine's own mixer on
+// streams) played on one sound device (mixer/AudioDevice.h: the engine's own mixer on
 // the build's audio output). Loaders find their files through the packs. It raises the
 // sound and music events from Update, once a frame. Without a device (Init failed)
 // every slot operation fails while Update and Deinit still succeed.
@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <new>
 
+#include "../common/RegularFile.h"
+#include "../common/SlotTable.h"
 #include "../core/internal/DeletionWatch.h"
 #include "../core/internal/RootAccess.h"
-#include "../core/internal/SlotTable.h"
+#include "../mixer/AudioDevice.h"
+#include "../mixer/SoundBuffer.h"
 #include "../packs/internal/ResourcePath.h"
-#include "../platform/AudioDevice.h"
-#include "../platform/RegularFile.h"
-#include "../platform/SoundBuffer.h"
 #include "CMusicStream.h"
 #include "CSoundBuffer.h"
 #include "internal/CWaveFile.h"

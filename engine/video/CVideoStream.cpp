@@ -7,8 +7,8 @@
 #include "../core/internal/SlotEvents.h"
 #include "../graphics/CGraphicSystem.h"
 #include "../graphics/internal/Surfaces.h"
-#include "../platform/Display.h"
 #include "../platform/MediaStream.h"
+#include "../render/Display.h"
 #include "../sound/CSoundSystem.h"
 #include "CVideoSystem.h"
 

@@ -12,8 +12,8 @@
 
 #include <new>
 
+#include "../common/SlotTable.h"
 #include "../core/internal/DeletionWatch.h"
-#include "../core/internal/SlotTable.h"
 #include "../packs/internal/ResourcePath.h"
 #include "CVideoStream.h"
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "../core/internal/SlotTable.h"
+#include "../common/SlotTable.h"
 #include "../core/internal/DeletionWatch.h"
 #include "../graphics/CGraphicSystem.h"
 #include "CMapObject.h"

@@ -1,6 +1,6 @@
 #include "CMapObject.h"
 
-#include "../core/internal/Strings.h"
+#include "../common/Strings.h"
 #include "internal/WorldAccess.h"
 
 namespace Vorn2DEngine {

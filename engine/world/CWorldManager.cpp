@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "../core/internal/SlotTable.h"
+#include "../common/SlotTable.h"
 #include "../packs/internal/ResourcePath.h"
 #include "CMap.h"
 #include "CMapObject.h"

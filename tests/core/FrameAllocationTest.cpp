@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Vorn2DEngine.h"
-#include "platform/AudioDevice.h"
+#include "mixer/AudioDevice.h"
 #include "support/Allocations.h"
 
 using namespace Vorn2DEngine;

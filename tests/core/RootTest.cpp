@@ -11,7 +11,7 @@
 #include "core/internal/RootAccess.h"
 #include "core/Vorn2DEngine.h"
 #include "platform/Clock.h"
-#include "platform/Faults.h"
+#include "common/Faults.h"
 #include "platform/Window.h"
 #include "support/Support.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/internal/RootAccess.h"
-#include "core/internal/SlotTable.h"
+#include "common/SlotTable.h"
 #include "core/Vorn2DEngine.h"
 
 using namespace Vorn2DEngine;

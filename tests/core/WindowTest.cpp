@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "platform/Faults.h"
+#include "common/Faults.h"
 #include "platform/Window.h"
 
 using namespace Vorn2DEngine;

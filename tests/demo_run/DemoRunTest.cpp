@@ -20,8 +20,8 @@
 #include "core/Vorn2DEngine.h"
 #include "fixtures/Bitmaps.h"
 #include "game/Demo.h"
-#include "platform/Display.h"
 #include "platform/Window.h"
+#include "render/Display.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;

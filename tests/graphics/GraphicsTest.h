@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "common/Faults.h"
 #include "core/CRoot.h"
 #include "graphics/CGraphicSystem.h"
 #include "graphics/CRenderSurface.h"
 #include "graphics/CTexture.h"
-#include "platform/Display.h"
-#include "platform/Faults.h"
+#include "render/Display.h"
 
 namespace vorn_test {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "GraphicsTest.h"
+#include "common/FailureCause.h"
 #include "fixtures/PngFiles.h"
-#include "platform/FailureCause.h"
-#include "platform/ImageLoader.h"
+#include "render/ImageLoader.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GraphicsTest.h"
-#include "platform/Canvas.h"
+#include "render/Canvas.h"
 #include "render/PixelOps.h"
 #include "support/SimdPathName.h"
 

@@ -13,7 +13,7 @@
 #include "fixtures/Bitmaps.h"
 #include "fixtures/PackFiles.h"
 #include "packs/CPackManager.h"
-#include "platform/ImageLoader.h"
+#include "render/ImageLoader.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;

@@ -6,7 +6,7 @@
 
 #include "GuiFixture.h"
 #include "fixtures/Bitmaps.h"
-#include "platform/Display.h"
+#include "render/Display.h"
 
 namespace vorn_test {
 namespace {

@@ -13,8 +13,8 @@
 #include "gui/CGUIManager.h"
 #include "gui/CGUIWindow.h"
 #include "input/CInputSystem.h"
-#include "platform/InputDevice.h"
-#include "platform/KeyCodes.h"
+#include "inputqueue/InputDevice.h"
+#include "inputqueue/KeyCodes.h"
 #include "support/Support.h"
 
 namespace vorn_test {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "common/Faults.h"
 #include "core/CLogManager.h"
 #include "core/CRoot.h"
 #include "core/internal/RootAccess.h"
 #include "input/CInputSystem.h"
 #include "input/internal/InputAccess.h"
+#include "inputqueue/InputDevice.h"
+#include "inputqueue/KeyCodes.h"
 #include "platform/Clock.h"
-#include "platform/Faults.h"
-#include "platform/InputDevice.h"
-#include "platform/KeyCodes.h"
 #include "support/Support.h"
 
 namespace vorn_test {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "common/Faults.h"
 #include "core/CRoot.h"
 #include "network/CNetworkManager.h"
 #include "network/CNetworkSession.h"
-#include "platform/Faults.h"
 #include "platform/Peer.h"
 #include "support/Support.h"
 

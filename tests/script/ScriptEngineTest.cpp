@@ -10,7 +10,7 @@
 #include "fixtures/OggEncoder.h"
 #include "fixtures/WavWriter.h"
 #include "graphics/CTexture.h"
-#include "platform/AudioDevice.h"
+#include "mixer/AudioDevice.h"
 #include "support/Support.h"
 
 using namespace Vorn2DEngine;

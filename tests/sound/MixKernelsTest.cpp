@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fixtures/WavWriter.h"
+#include "mixer/AudioDevice.h"
 #include "mixer/MixKernels.h"
-#include "platform/AudioDevice.h"
-#include "platform/SoundBuffer.h"
+#include "mixer/SoundBuffer.h"
 #include "support/SimdPathName.h"
 
 using namespace Vorn2DEngine::platform;

@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/Faults.h"
 #include "fixtures/WavWriter.h"
-#include "platform/AudioDevice.h"
-#include "platform/Faults.h"
-#include "platform/SoundBuffer.h"
+#include "mixer/AudioDevice.h"
+#include "mixer/SoundBuffer.h"
 
 using Vorn2DEngine::platform::AudioDevice;
 using Vorn2DEngine::platform::ArmFault;

@@ -8,11 +8,11 @@
 #include <deque>
 #include <vector>
 
+#include "common/Faults.h"
 #include "core/CRoot.h"
 #include "core/internal/RootAccess.h"
-#include "platform/AudioDevice.h"
-#include "platform/Faults.h"
-#include "platform/SoundBuffer.h"
+#include "mixer/AudioDevice.h"
+#include "mixer/SoundBuffer.h"
 #include "sound/CMusicStream.h"
 #include "sound/CSoundBuffer.h"
 #include "sound/CSoundSystem.h"

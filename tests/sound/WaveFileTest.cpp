@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Faults.h"
 #include "fixtures/WavWriter.h"
-#include "platform/Faults.h"
 #include "sound/internal/CWaveFile.h"
 #include "support/Support.h"
 

@@ -2,7 +2,7 @@
 // The name of an instruction-set path for the tests run once on each.
 #include <string>
 
-#include "core/internal/SimdPath.h"
+#include "common/SimdPath.h"
 
 namespace vorn_test {
 

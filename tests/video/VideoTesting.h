@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "common/Faults.h"
 #include "core/CRoot.h"
 #include "fixtures/VideoWriter.h"
 #include "graphics/CGraphicSystem.h"
-#include "platform/AudioDevice.h"
+#include "mixer/AudioDevice.h"
 #include "platform/Clock.h"
-#include "platform/Display.h"
-#include "platform/Faults.h"
+#include "render/Display.h"
 #include "sound/CSoundSystem.h"
 #include "support/Support.h"
 #include "video/CVideoStream.h"

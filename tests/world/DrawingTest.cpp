@@ -7,7 +7,7 @@
 #include "fixtures/Bitmaps.h"
 #include "graphics/CGraphicSystem.h"
 #include "graphics/CRenderSurface.h"
-#include "platform/Display.h"
+#include "render/Display.h"
 #include "support/Allocations.h"
 #include "support/Support.h"
 #include "world/internal/DrawOrder.h"

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "WorldTest.h"
+#include "common/Faults.h"
 #include "fixtures/MapFiles.h"
-#include "platform/Faults.h"
 #include "support/Support.h"
 #include "world/internal/MapFile.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/CRoot.h"
 #include "fixtures/WavWriter.h"
-#include "platform/AudioDevice.h"
+#include "mixer/AudioDevice.h"
 #include "sound/CSoundSystem.h"
 #include "support/Support.h"
 #include "WorldTest.h"

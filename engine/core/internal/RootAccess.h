@@ -15,7 +15,7 @@ void LogLine(const char* text);
 
 // Writes the fixed line that reports a failed platform step to the root's log, as
 // LogLine does, and, when the platform kept the cause of that step's failure
-// (platform/FailureCause.h), "Vorn2DEngine: <line>: <cause>" to standard error. The
+// (common/FailureCause.h), "Vorn2DEngine: <line>: <cause>" to standard error. The
 // log file keeps exactly its lines.
 void LogFailure(const char* text, const char* step);
 

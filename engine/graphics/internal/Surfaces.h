@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "../../core/Types.h"
-#include "../../platform/Display.h"
+#include "../../render/Display.h"
 #include "../SurfaceDescription.h"
 
 namespace Vorn2DEngine::graphics {

@@ -1,6 +1,6 @@
 #include "KeyText.h"
 
-#include "../../platform/KeyCodes.h"
+#include "../../inputqueue/KeyCodes.h"
 
 namespace Vorn2DEngine {
 namespace {

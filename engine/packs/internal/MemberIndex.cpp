@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "../../core/internal/LittleEndian.h"
+#include "../../common/LittleEndian.h"
 
 namespace Vorn2DEngine::internal::packs {
 namespace {

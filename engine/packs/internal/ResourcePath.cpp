@@ -1,7 +1,7 @@
 #include "ResourcePath.h"
 
+#include "../../common/Strings.h"
 #include "../../core/internal/RootAccess.h"
-#include "../../core/internal/Strings.h"
 #include "../CPackManager.h"
 
 namespace Vorn2DEngine::internal {

@@ -29,8 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "../../common/Faults.h"
 #include "../../peerwire/Datagrams.h"
-#include "../Faults.h"
 #include "../Peer.h"
 
 namespace Vorn2DEngine::platform {

@@ -17,8 +17,8 @@
 #include <string>
 #include <system_error>
 
-#include "../Faults.h"
-#include "../RegularFile.h"
+#include "../../common/Faults.h"
+#include "../../common/RegularFile.h"
 #include "MediaPlayer.h"
 
 extern "C" {

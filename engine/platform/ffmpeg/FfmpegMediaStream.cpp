@@ -8,11 +8,11 @@
 #include <cstring>
 #include <new>
 
-#include "../AudioDevice.h"
-#include "../Canvas.h"
+#include "../../common/Faults.h"
+#include "../../mixer/AudioDevice.h"
+#include "../../mixer/SoundBuffer.h"
+#include "../../render/Canvas.h"
 #include "../Clock.h"
-#include "../Faults.h"
-#include "../SoundBuffer.h"
 #include "MediaPlayer.h"
 
 namespace Vorn2DEngine::platform {

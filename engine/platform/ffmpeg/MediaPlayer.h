@@ -18,7 +18,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "../Display.h"
+#include "../../render/Display.h"
 #include "../MediaStream.h"
 
 namespace Vorn2DEngine::platform {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "../AudioDevice.h"
+#include "../../mixer/AudioDevice.h"
 #include "../AudioOutput.h"
 
 namespace Vorn2DEngine::platform::audio_output {

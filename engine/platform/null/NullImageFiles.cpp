@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "../../common/RegularFile.h"
 #include "../ImageFiles.h"
-#include "../RegularFile.h"
 #include "../png/PngDecoder.h"
 #include "BmpFile.h"
 

@@ -3,7 +3,7 @@
 // so LoadVideo fails at its open step and the game goes on without the video.
 #include <new>
 
-#include "../Faults.h"
+#include "../../common/Faults.h"
 #include "../MediaStream.h"
 
 namespace Vorn2DEngine::platform {

@@ -7,8 +7,8 @@
 #include <atomic>
 #include <new>
 
-#include "../FailureCause.h"
-#include "../Faults.h"
+#include "../../common/FailureCause.h"
+#include "../../common/Faults.h"
 #include "../Window.h"
 
 namespace Vorn2DEngine::platform {

@@ -13,7 +13,7 @@
 #include <new>
 #include <vector>
 
-#include "../FailureCause.h"
+#include "../../common/FailureCause.h"
 #include "../ImageLimits.h"
 
 namespace Vorn2DEngine::platform::png {

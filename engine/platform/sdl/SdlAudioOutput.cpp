@@ -2,7 +2,7 @@
 // in SDL's audio callback.
 #include <SDL.h>
 
-#include "../AudioDevice.h"
+#include "../../mixer/AudioDevice.h"
 #include "../AudioOutput.h"
 #include "SdlFailures.h"
 

@@ -1,14 +1,14 @@
 #pragma once
 // Backend-internal: failed steps of the SDL backend keep SDL's own message as their
-// cause (platform/FailureCause.h).
+// cause (common/FailureCause.h).
 #include <SDL.h>
 
-#include "../FailureCause.h"
-#include "../Faults.h"
+#include "../../common/FailureCause.h"
+#include "../../common/Faults.h"
 
 namespace Vorn2DEngine::platform::sdl {
 
-// The step's fault hook (platform/Faults.h) as a failure of SDL: when a test armed the
+// The step's fault hook (common/Faults.h) as a failure of SDL: when a test armed the
 // step, SDL's error says so and the step fails the way it fails when SDL does.
 inline bool ShouldFail(const char* step) {
   if (!platform::ShouldFail(step)) return false;

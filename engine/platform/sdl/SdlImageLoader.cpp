@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "../../common/RegularFile.h"
 #include "../ImageFiles.h"
 #include "../ImageLimits.h"
-#include "../RegularFile.h"
 #include "../png/PngDecoder.h"
 #include "SdlFailures.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "../../inputqueue/InputDevice.h"
 #include "../Clock.h"
-#include "../InputDevice.h"
 #include "../InputEvents.h"
 #include "../Window.h"
 #include "SdlKeyTable.h"

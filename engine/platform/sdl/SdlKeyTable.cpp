@@ -1,6 +1,6 @@
 #include "SdlKeyTable.h"
 
-#include "../KeyCodes.h"
+#include "../../inputqueue/KeyCodes.h"
 
 namespace Vorn2DEngine::platform::sdl {
 namespace {

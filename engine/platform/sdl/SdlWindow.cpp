@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "../Faults.h"
+#include "../../common/Faults.h"
 #include "../Window.h"
 #include "SdlFailures.h"
 #include "SdlMessages.h"

@@ -1,7 +1,7 @@
 #include "ScriptArgs.h"
 
-#include "../../core/internal/Numbers.h"
-#include "../../core/internal/Strings.h"
+#include "../../common/Numbers.h"
+#include "../../common/Strings.h"
 
 namespace Vorn2DEngine::script {
 

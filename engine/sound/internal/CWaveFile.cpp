@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "../../core/internal/LittleEndian.h"
+#include "../../common/LittleEndian.h"
 
 namespace Vorn2DEngine {
 

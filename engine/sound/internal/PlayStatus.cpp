@@ -1,7 +1,7 @@
 #include "PlayStatus.h"
 
 #include "../../core/internal/RootAccess.h"
-#include "../../platform/SoundBuffer.h"
+#include "../../mixer/SoundBuffer.h"
 #include "../CSoundSystem.h"
 
 namespace Vorn2DEngine::sound_status {

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../core/internal/LittleEndian.h"
-#include "../../platform/AudioDevice.h"
+#include "../../common/LittleEndian.h"
+#include "../../mixer/AudioDevice.h"
 
 namespace Vorn2DEngine {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "../../platform/SoundBuffer.h"
+#include "../../mixer/SoundBuffer.h"
 #include "CWaveFile.h"
 
 namespace Vorn2DEngine::internal {

@@ -4,7 +4,7 @@
 // converted once, at loading, into 16-bit PCM of the same channels and rate.
 #include <cstdint>
 
-#include "../../platform/AudioDevice.h"
+#include "../../mixer/AudioDevice.h"
 #include "WaveFormat.h"
 
 namespace Vorn2DEngine {

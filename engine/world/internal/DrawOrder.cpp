@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "../../core/internal/SlotTable.h"
+#include "../../common/SlotTable.h"
 #include "../CMapObject.h"
 #include "../CUnit.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <tuple>
 
-#include "../../core/internal/RecordFields.h"
-#include "../../core/internal/SlotTable.h"
-#include "../../platform/Faults.h"
-#include "../../platform/RegularFile.h"
+#include "../../common/Faults.h"
+#include "../../common/RecordFields.h"
+#include "../../common/RegularFile.h"
+#include "../../common/SlotTable.h"
 #include "../CPathFinder.h"
 #include "WorldAccess.h"
 

@@ -3,7 +3,7 @@
 // the root, a unit's map and path finder, tile clamping and the world's distances.
 #include <cmath>
 
-#include "../../core/internal/Numbers.h"
+#include "../../common/Numbers.h"
 #include "../../core/internal/RootAccess.h"
 #include "../../graphics/CGraphicSystem.h"
 #include "../CMap.h"

@@ -6,9 +6,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "../core/Types.h"
+#include "../platform/Presenter.h"
 
 namespace Vorn2DEngine::platform {
+
+// A colour reference 0x00BBGGRR, as the game gives it (the public ColourRef).
+using ColourRef = uint32_t;
 
 class Window;
 class Canvas;
@@ -17,8 +20,6 @@ class Canvas;
 struct Rect {
   int left, top, right, bottom;
 };
-
-enum class PixelFormat { XRGB8888, RGB565 };
 
 struct DisplayState;  // shared by a display and every surface made on it
 struct SurfaceMemory;

@@ -1,5 +1,5 @@
 // The test clock: while a test has set it, every backend's Clock::Ticks() gives its value.
-#include "Clock.h"
+#include "../platform/Clock.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #include <cstring>
 #include <new>
 
-#include "Faults.h"
-#include "Peer.h"
+#include "../common/Faults.h"
+#include "../platform/Peer.h"
 
 namespace Vorn2DEngine::platform {
 

@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "../core/Types.h"
-
 namespace Vorn2DEngine::platform {
 
 // One change of a device, as the device delivers it.
