@@ -30,6 +30,8 @@
 #include <vector>
 
 #include "../../common/Faults.h"
+#include "../../peersession/RelayQueue.h"
+#include "../../peersession/SessionRules.h"
 #include "../../peerwire/Datagrams.h"
 #include "../Peer.h"
 
@@ -176,43 +178,21 @@ struct Delivery {
   size_t offset;
 };
 
-// The bytes of one relayed message (relay header and payload), shared by the packets
-// that carry it to each peer.
-typedef std::shared_ptr<const std::vector<uint8_t>> RelayBytes;
-
-// The relayed messages held for one joined peer: those in ENet's queues (until the peer
-// acknowledged them) and those waiting to be handed to ENet. Only touched under the
-// peer's lock; ENet's packets keep it alive until they are freed.
-struct RelayQueue {
-  size_t inEnetBytes = 0, inEnetMessages = 0;
-  size_t waitingBytes = 0;
-  std::deque<RelayBytes> waiting;
-};
-
 // What a relay packet for one peer keeps: the shared bytes and its peer's queue.
 struct RelayPacketRef {
-  RelayBytes bytes;
-  std::shared_ptr<RelayQueue> queue;
+  session::RelayBytes bytes;
+  std::shared_ptr<session::RelayQueue> queue;
 };
 
 void FreeRelayPacket(ENetPacket* packet) {
   auto* ref = static_cast<RelayPacketRef*>(packet->userData);
-  ref->queue->inEnetBytes -= ref->bytes->size();
-  --ref->queue->inEnetMessages;
+  ref->queue->Freed(ref->bytes->size());
   delete ref;
 }
 
 struct Member {
   uint32_t id = 0;  // 0 until the peer asked to join
-  std::shared_ptr<RelayQueue> relay;
-};
-
-// A connection of a host that has not asked to join yet, by its ENet peer's place.
-struct Pending {
-  bool active = false;
-  enet_uint32 connectId = 0;
-  uint64_t order = 0;  // the order in which requests were first seen
-  Clock::time_point since;
+  std::shared_ptr<session::RelayQueue> relay;
 };
 
 struct Peer::State {
@@ -228,8 +208,7 @@ struct Peer::State {
   PeerLimits limits;
   // hosting
   std::unordered_map<ENetPeer*, Member> members;
-  std::vector<Pending> pending;  // by place in host->peers
-  uint64_t pendingOrder = 0;
+  session::PendingJoins pending;  // by place in host->peers
   std::vector<ENetPeer*> offenders;  // sent what no ENet sender sends: dropped after the pass
   std::atomic<int> joined{0};
   std::atomic<uint64_t> relayDropped{0};
@@ -305,15 +284,10 @@ bool SendToJoined(const Peer::State* s, ENetPacket* packet, Filter accept) {
   return !failed;
 }
 
-// Hands the peer's waiting relayed messages to ENet while ENet holds less than a
-// quarter of the peer's bounds: the rest wait where the oldest can still be dropped.
-void FeedRelay(Peer::State* s, ENetPeer* to, const std::shared_ptr<RelayQueue>& q) {
-  const size_t enetBytes = std::max<size_t>(s->limits.maxRelayBytes / 4, wire::kMaxPacketBytes);
-  const size_t enetMessages = std::max<size_t>(s->limits.maxRelayMessages / 4, 1);
-  while (!q->waiting.empty() && q->inEnetBytes < enetBytes && q->inEnetMessages < enetMessages) {
-    RelayBytes bytes = std::move(q->waiting.front());
-    q->waiting.pop_front();
-    q->waitingBytes -= bytes->size();
+// Hands the peer's waiting relayed messages to ENet as far as its queue lets them go.
+void FeedRelay(Peer::State* s, ENetPeer* to, const std::shared_ptr<session::RelayQueue>& q) {
+  session::RelayBytes bytes;
+  while (q->Next(s->limits, &bytes)) {
     ENetPacket* packet = enet_packet_create(bytes->data(), bytes->size(),
                                             ENET_PACKET_FLAG_RELIABLE | ENET_PACKET_FLAG_NO_ALLOCATE);
     RelayPacketRef* ref = packet ? new (std::nothrow) RelayPacketRef{bytes, q} : nullptr;
@@ -324,23 +298,15 @@ void FeedRelay(Peer::State* s, ENetPeer* to, const std::shared_ptr<RelayQueue>& 
     }
     packet->userData = ref;
     packet->freeCallback = FreeRelayPacket;
-    q->inEnetBytes += bytes->size();
-    ++q->inEnetMessages;
+    q->Handed(bytes->size());
     if (enet_peer_send(to, 0, packet) != 0) enet_packet_destroy(packet);
   }
 }
 
-// Queues a relayed message for one peer; beyond the peer's bounds the oldest messages
-// not yet handed to ENet make room, and are counted.
-void QueueRelay(Peer::State* s, ENetPeer* to, const std::shared_ptr<RelayQueue>& q, const RelayBytes& bytes) {
-  q->waiting.push_back(bytes);
-  q->waitingBytes += bytes->size();
-  while (!q->waiting.empty() && (q->inEnetBytes + q->waitingBytes > s->limits.maxRelayBytes ||
-                                 q->inEnetMessages + q->waiting.size() > s->limits.maxRelayMessages)) {
-    q->waitingBytes -= q->waiting.front()->size();
-    q->waiting.pop_front();
-    s->relayDropped.fetch_add(1, std::memory_order_relaxed);
-  }
+// Queues a relayed message for one peer; what made room for it is counted.
+void QueueRelay(Peer::State* s, ENetPeer* to, const std::shared_ptr<session::RelayQueue>& q,
+                const session::RelayBytes& bytes) {
+  s->relayDropped.fetch_add(q->Queue(bytes, s->limits), std::memory_order_relaxed);
   FeedRelay(s, to, q);
 }
 
@@ -364,20 +330,13 @@ int InterceptDatagram(ENetHost* host, ENetEvent*) {
     }
     return 1;
   }
-  wire::SearchQuery query;
-  if (!s || s->mode != Peer::State::Mode::kHosting ||
-      !wire::ReadQuery(host->receivedData, host->receivedDataLength, &query) ||
-      !SameGuid(query.application, s->session.application))
-    return 1;
-  wire::SearchAnswer answer;
-  answer.token = query.token;
-  answer.description = s->session;
-  answer.description.currentPlayers = uint32_t(1 + s->JoinedCount());
+  if (!s || s->mode != Peer::State::Mode::kHosting) return 1;
   uint8_t bytes[wire::kAnswerMaxBytes];
   ENetBuffer buffer;
   buffer.data = bytes;
-  buffer.dataLength = wire::WriteAnswer(answer, bytes);
-  enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
+  buffer.dataLength = session::AnswerQuery(host->receivedData, host->receivedDataLength, s->session,
+                                           uint32_t(1 + s->JoinedCount()), bytes);
+  if (buffer.dataLength) enet_socket_send(host->socket, &host->receivedAddress, &buffer, 1);
   return 1;
 }
 
@@ -390,7 +349,7 @@ void DropConnection(Peer::State* s, ENetPeer* p) {
   }
   if (p->state == ENET_PEER_STATE_CONNECTED) enet_peer_disconnect_now(p, 0);
   else enet_peer_reset(p);
-  s->pending[size_t(p - s->host->peers)].active = false;
+  s->pending.Forget(size_t(p - s->host->peers));
 }
 
 size_t JoinedFrom(const Peer::State* s, enet_uint32 address) {
@@ -406,12 +365,10 @@ void HostReceive(Peer::State* s, ENetPeer* from, ENetPacket* packet) {
   if (valid && !it->second.id) {
     // The first packet must ask to join this very session; anything else ends the link,
     // and so does a join beyond the address's share.
-    if (p.kind == wire::PacketKind::kJoin && SameGuid(p.application, s->session.application) &&
-        SameGuid(p.instance, s->session.instance) &&
-        JoinedFrom(s, from->address.host) < s->limits.maxJoinedPerAddress) {
+    if (session::JoinsSession(p, s->session, JoinedFrom(s, from->address.host), s->limits)) {
       it->second.id = s->nextId++;
-      it->second.relay = std::make_shared<RelayQueue>();
-      s->pending[size_t(from - s->host->peers)].active = false;
+      it->second.relay = std::make_shared<session::RelayQueue>();
+      s->pending.Forget(size_t(from - s->host->peers));
       enet_peer_timeout(from, ENET_PEER_TIMEOUT_LIMIT, Peer::kDropAfterSilenceMs / 3, Peer::kDropAfterSilenceMs);
       uint8_t accept[wire::kAcceptBytes];
       wire::WriteAccept(it->second.id, accept);
@@ -430,18 +387,8 @@ void HostReceive(Peer::State* s, ENetPeer* from, ENetPacket* packet) {
     return;
   }
   const uint32_t sender = it->second.id;
-  uint8_t header[wire::kRelayHeaderBytes];
-  const size_t headerSize = wire::WriteRelayHeader(sender, header);
   if (s->members.size() > 1) {
-    std::shared_ptr<std::vector<uint8_t>> bytes;
-    try {
-      bytes = std::make_shared<std::vector<uint8_t>>(headerSize + p.payloadSize);
-    } catch (...) {
-    }
-    if (bytes) {
-      std::memcpy(bytes->data(), header, headerSize);
-      if (p.payloadSize) std::memcpy(bytes->data() + headerSize, p.payload, p.payloadSize);
-      const RelayBytes shared = bytes;
+    if (const session::RelayBytes shared = session::MakeRelay(sender, p.payload, p.payloadSize)) {
       s->ForEachJoined([&](ENetPeer* q, const Member& m) {
         if (q != from) QueueRelay(s, q, m.relay, shared);
       });
@@ -490,7 +437,7 @@ void HandleEvent(Peer::State* s, const ENetEvent& e) {
         if (it != s->members.end() && it->second.id)
           s->deliveries.push_back({PeerMessage::kPeerLeft, it->second.id, nullptr, 0});
         if (it != s->members.end()) s->members.erase(it);
-        s->pending[size_t(e.peer - s->host->peers)].active = false;
+        s->pending.Forget(size_t(e.peer - s->host->peers));
         s->CountJoined();
       } else if (e.peer == s->server) {
         if (s->mode == Mode::kJoined) s->deliveries.push_back({PeerMessage::kPeerLeft, Peer::kHostPeerId, nullptr, 0});
@@ -516,39 +463,22 @@ bool IsJoining(const ENetPeer& p) {
   }
 }
 
-// Connections that have not asked to join: those past their time are dropped; beyond
-// an address's share the newest of that address go; beyond the share of all the oldest
-// go, so that a flood of requests that are never completed keeps slots free and cannot
-// keep out a request that completes at once.
+// Connections that have not asked to join: each is noted once (ENet then gives up on
+// its unanswered handshake within the time it has to ask), and those the rules say go
+// are dropped.
 void BoundPendingJoins(Peer::State* s) {
   const auto now = Clock::now();
-  const auto limit = now - std::chrono::milliseconds(s->limits.joinRequestTimeoutMs);
-  std::vector<ENetPeer*> waiting;
   for (size_t i = 0; i < s->host->peerCount; ++i) {
     ENetPeer* p = &s->host->peers[i];
-    Pending& w = s->pending[i];
     auto member = s->members.find(p);
     if (!IsJoining(*p) || (member != s->members.end() && member->second.id)) {
-      w.active = false;
+      s->pending.Forget(i);
       continue;
     }
-    if (!w.active || w.connectId != p->connectID) {
-      w = Pending{true, p->connectID, s->pendingOrder++, now};
-      // ENet gives up on an unanswered handshake within the same time.
+    if (s->pending.Note(i, p->connectID, p->address.host, now))
       enet_peer_timeout(p, ENET_PEER_TIMEOUT_LIMIT, 250, s->limits.joinRequestTimeoutMs);
-    }
-    if (w.since < limit) DropConnection(s, p);
-    else waiting.push_back(p);
   }
-  auto order = [s](ENetPeer* p) { return s->pending[size_t(p - s->host->peers)].order; };
-  std::sort(waiting.begin(), waiting.end(), [&](ENetPeer* a, ENetPeer* b) { return order(a) < order(b); });
-  std::unordered_map<enet_uint32, uint32_t> perAddress;
-  std::vector<ENetPeer*> kept;
-  for (ENetPeer* p : waiting) {
-    if (++perAddress[p->address.host] > s->limits.maxPendingJoinsPerAddress) DropConnection(s, p);
-    else kept.push_back(p);
-  }
-  for (size_t i = 0; i + s->limits.maxPendingJoins < kept.size(); ++i) DropConnection(s, kept[i]);
+  for (size_t place : s->pending.ToDrop(now, s->limits)) DropConnection(s, &s->host->peers[place]);
 }
 
 // What Send handed over: a host's own messages to every joined peer, a joined peer's
@@ -689,7 +619,7 @@ void DropHost(Peer::State* s, bool tell) {
   s->host = nullptr;
   s->server = nullptr;
   s->members.clear();
-  s->pending.clear();
+  s->pending.Reset(0);
   s->offenders.clear();
   s->joined.store(0);
 }
@@ -731,12 +661,6 @@ bool IsBroadcast(const ENetAddress& target) {
   return found;
 }
 
-// An answer must come from the port searched, and from the address searched unless
-// that is a broadcast address.
-bool FromSearched(const Search& search, const ENetAddress& from) {
-  return from.port == search.target.port && (search.broadcast || from.host == search.target.host);
-}
-
 // Hands every answer of the search's application that arrives until `end` from the
 // searched address to the handler.
 void TakeAnswers(const Search& search, Clock::time_point end) {
@@ -751,8 +675,8 @@ void TakeAnswers(const Search& search, Clock::time_point end) {
     buffer.dataLength = sizeof bytes;
     const int got = enet_socket_receive(search.socket, &from, &buffer, 1);
     wire::SearchAnswer answer;
-    if (got <= 0 || !FromSearched(search, from) || !wire::ReadAnswer(bytes, size_t(got), &answer) ||
-        answer.token != search.query.token || !SameGuid(answer.description.application, search.query.application))
+    if (got <= 0 || !session::TakeAnswer(bytes, size_t(got), from.host, from.port, search.query, search.target.host,
+                                         search.target.port, search.broadcast, &answer))
       continue;
     char ip[64] = {};
     if (enet_address_get_host_ip(&from, ip, sizeof ip) != 0) continue;
@@ -852,8 +776,7 @@ bool Peer::Host(const SessionDescription& description, const PeerAddress* device
   if (!s->host) return false;
   s->limits = CurrentLimits();
   ConfigureHost(s);
-  s->pending.assign(s->host->peerCount, Pending{});
-  s->pendingOrder = 0;
+  s->pending.Reset(s->host->peerCount);
   s->relayDropped.store(0);
   s->joined.store(0);
   s->session = description;

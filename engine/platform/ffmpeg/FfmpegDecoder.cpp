@@ -27,21 +27,6 @@ extern "C" {
 
 namespace Vorn2DEngine::platform {
 
-void SoundQueue::DropBefore(int64_t frame) {
-  const int64_t drop = std::min(frame - firstFrame, Frames());
-  if (drop <= 0) return;
-  head += static_cast<size_t>(drop) * 2;
-  firstFrame += drop;
-  if (head > samples.size() / 2) {
-    samples.erase(samples.begin(), samples.begin() + static_cast<long>(head));
-    head = 0;
-  }
-}
-
-void SoundQueue::Append(const int16_t* stereo, int64_t frames) {
-  samples.insert(samples.end(), stereo, stereo + frames * 2);
-}
-
 namespace media {
 namespace {
 

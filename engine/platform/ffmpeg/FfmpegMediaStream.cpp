@@ -1,12 +1,11 @@
-// Media streams on FFmpeg (MediaStream.h): the set-up steps, the stream's clock on the
-// engine's tick, the presentation of decoded frames into the sample's surface and the
-// sound written into a looping buffer of the engine's sound device, on the thread that
-// calls them. Decoding is the worker's (FfmpegDecoder.cpp).
-#include <algorithm>
+// Media streams on FFmpeg (MediaStream.h): the set-up steps, the hand-over of decoded
+// frames and sound from the worker and their conversion into the sample's surface, on
+// the thread that calls them. Decoding is the worker's (FfmpegDecoder.cpp); the clock,
+// which frame is due, when the stream ends and the sound ring are the engine's
+// (videoclock/).
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <new>
+#include <utility>
 
 #include "../../common/Faults.h"
 #include "../../mixer/AudioDevice.h"
@@ -18,94 +17,10 @@
 namespace Vorn2DEngine::platform {
 namespace {
 
-// The sound buffer holds one second; the stream's sound is written this far ahead of
-// the play cursor, and silence as far again beyond it, so that a game frame of up to a
-// quarter second never hears a gap and a longer one hears silence, never old sound.
-constexpr int64_t kRingSeconds = 1;
-constexpr int64_t kLeadDivisor = 4;
 // How long a test-clock update waits for the worker at most (real time).
 constexpr auto kTestWait = std::chrono::seconds(5);
 // How long the first update of a stream run from its start waits for its first frame.
 constexpr auto kFirstFrameWait = std::chrono::seconds(1);
-
-int64_t FrameAt(StreamTime t, int rate) { return av_rescale(t, rate, kStreamTimeUnitsPerSecond); }
-
-// The frames the sound buffer holds at the device's rate.
-int64_t RingFrames(int rate) { return int64_t{rate} * kRingSeconds; }
-
-// Writes `frames` ring frames from the stream's frame `first` on: samples (stereo) or,
-// without them, silence.
-void WriteRing(MediaPlayer& p, int64_t first, int64_t frames, const int16_t* samples) {
-  if (frames <= 0) return;
-  const int64_t ring = RingFrames(p.rate);
-  const int64_t at = ((p.ring.cursorPos + (first - p.ring.cursorFrame)) % ring + ring) % ring;
-  SoundBuffer::Region a, b;
-  if (!p.buffer->Lock(static_cast<uint32_t>(at * 4), static_cast<uint32_t>(frames * 4), &a, &b, true)) return;
-  const uint8_t* from = reinterpret_cast<const uint8_t*>(samples);
-  for (SoundBuffer::Region* r : {&a, &b}) {
-    if (!r->data) continue;
-    if (from) {
-      std::memcpy(r->data, from, r->bytes);
-      from += r->bytes;
-    } else {
-      std::memset(r->data, 0, r->bytes);
-    }
-  }
-  p.buffer->Unlock(a, b);
-}
-
-// Follows the play cursor and puts it back in step with the clock when it drifted
-// beyond the tolerance (or was never mapped).
-void FollowCursor(MediaPlayer& p, int64_t nowFrame) {
-  uint32_t bytes = 0;
-  if (!p.buffer->GetPosition(&bytes)) return;
-  const int64_t pos = bytes / 4;
-  RingMapping& r = p.ring;
-  if (r.mapped) {
-    const int64_t ring = RingFrames(p.rate);
-    r.cursorFrame += ((pos - r.cursorPos) % ring + ring) % ring;
-    r.cursorPos = pos;
-  }
-  const int64_t tolerance = FrameAt(kAudioTolerance, p.rate);
-  if (!r.mapped || std::llabs(r.cursorFrame - nowFrame) > tolerance) {
-    r.mapped = true;
-    r.cursorFrame = nowFrame;
-    r.cursorPos = pos;
-    r.realEnd = r.silenceEnd = nowFrame;
-  }
-}
-
-// Writes the stream's sound ahead of the play cursor as far as it is decoded, silence
-// where the file has none (yet), and silence beyond.
-void PumpSound(MediaPlayer& p) {
-  if (!p.buffer) return;
-  FollowCursor(p, FrameAt(p.Now(), p.rate));
-  RingMapping& r = p.ring;
-  const int64_t lead = RingFrames(p.rate) / kLeadDivisor;
-  const int64_t from = std::max(r.realEnd, r.cursorFrame), to = r.cursorFrame + lead;
-  int64_t realTo = from;
-  if (from < to) {
-    p.scratch.assign(static_cast<size_t>(to - from) * 2, 0);
-    std::lock_guard<std::mutex> lock(p.mutex);
-    SoundQueue& q = p.sound;
-    q.DropBefore(r.cursorFrame);
-    if (q.started) {
-      // Before the file's first sound is silence; then its sound as far as decoded.
-      const int64_t copyFrom = std::max(from, q.firstFrame), copyTo = std::min(to, q.EndFrame());
-      if (copyTo > copyFrom) {
-        std::memcpy(&p.scratch[static_cast<size_t>(copyFrom - from) * 2], &q.samples[q.head + static_cast<size_t>(copyFrom - q.firstFrame) * 2],
-                    static_cast<size_t>(copyTo - copyFrom) * 4);
-      }
-      realTo = std::max(realTo, std::min(to, q.EndFrame()));
-    }
-    if (q.ended) realTo = to;  // nothing more will come: silence is the sound
-  }
-  WriteRing(p, from, realTo - from, p.scratch.data());
-  r.realEnd = realTo;
-  const int64_t silenceFrom = std::max(r.silenceEnd, r.realEnd), silenceTo = r.cursorFrame + 2 * lead;
-  WriteRing(p, silenceFrom, silenceTo - silenceFrom, nullptr);
-  r.silenceEnd = std::max(r.silenceEnd, silenceTo);
-}
 
 // Keeps an emptied frame for the worker's next picture (under the lock).
 void Recycle(MediaPlayer& p, FramePtr picture) {
@@ -113,40 +28,28 @@ void Recycle(MediaPlayer& p, FramePtr picture) {
   p.spare.push_back(std::move(picture));
 }
 
-// Under the test clock: whether the frame due now and the one after it are decoded (or
-// the file ended, or the worker is stalled or waits for room), and the sound as far as
-// it is written.
-bool DecoderReady(const MediaPlayer& p, StreamTime now) {
-  if (p.rewinding) return false;
-  if (p.endOfFile || (p.stalled && p.checkDone == p.checkRequest) || !media::WantsMore(p)) return true;
-  const bool framesReady = !p.frames.empty() && p.frames.back().start > now;
-  const int64_t soundTo = p.buffer ? FrameAt(now, p.rate) + RingFrames(p.rate) / kLeadDivisor : 0;
-  const bool soundReady = !p.buffer || p.sound.ended || (p.sound.started && p.sound.EndFrame() >= soundTo);
-  return framesReady && soundReady;
-}
-
-// Whether an update can stop waiting for the worker (under the lock): on the test clock
-// once the decoder is ready; on the real clock it waits only in the first update of a
-// stream run from its start, until the first frame is taken (or the file ended, or the
-// worker is stalled).
-bool WaitOver(const MediaPlayer& p, StreamTime now, bool testClock, bool awaitFirst, bool haveDue) {
-  if (testClock) return DecoderReady(p, now);
-  if (!awaitFirst || haveDue) return true;
-  return !p.rewinding && (p.endOfFile || (p.stalled && p.checkDone == p.checkRequest));
+// What the worker has done, for the clock's decisions (under the lock).
+videoclock::DecoderProgress Progress(const MediaPlayer& p, StreamTime now) {
+  videoclock::DecoderProgress d;
+  d.rewinding = p.rewinding;
+  d.endOfFile = p.endOfFile;
+  d.stalled = p.stalled && p.checkDone == p.checkRequest;
+  d.wantsMore = media::WantsMore(p);
+  d.nextFrameDecoded = !p.frames.empty() && p.frames.back().start > now;
+  d.soundReady = !p.ring.Active() || p.ring.Ready(p.sound, now);
+  return d;
 }
 
 // Takes the frames whose time has come off the queue (under the lock), keeping the
-// latest, and forgets sound that can no longer be heard. Before any frame has been
-// shown, the first one counts as come: it is the picture until the next is due, also
-// when the file's pictures start a little after its sound.
+// latest, and forgets sound that can no longer be heard.
 void TakeDue(MediaPlayer& p, StreamTime now, DecodedFrame* due, bool* haveDue) {
-  while (!p.frames.empty() && (p.frames.front().start <= now || (!p.shownAny && !*haveDue))) {
+  while (!p.frames.empty() && p.clock.IsDue(p.frames.front().start, now, *haveDue)) {
     if (*haveDue) Recycle(p, std::move(due->picture));  // passed unseen
     *due = std::move(p.frames.front());
     p.frames.pop_front();
     *haveDue = true;
   }
-  if (p.buffer) p.sound.DropBefore(FrameAt(now - kAudioTolerance, p.rate) - 1);
+  p.ring.ForgetHeard(p.sound, now);
   p.changed.notify_all();
 }
 
@@ -194,21 +97,19 @@ void Render(MediaPlayer& p, const AVFrame* f) {
 
 // Shows the latest frame whose time has come and notes the end of the file.
 void Present(MediaPlayer& p) {
-  const StreamTime now = p.Now();
+  const StreamTime now = p.clock.Now();
   DecodedFrame due;
   bool haveDue = false, endOfFile = false, soundDone = true;
   StreamTime nextStart = -1;
   {
     std::unique_lock<std::mutex> lock(p.mutex);
     const bool testClock = Clock::IsTestClock();
-    // The first update after the stream ran from its start waits for the first frame.
-    const bool awaitFirst = p.awaitFirstFrame;
-    p.awaitFirstFrame = false;
+    const bool awaitFirst = p.clock.TakeFirstFrameWait();
     const auto deadline = std::chrono::steady_clock::now() + (testClock ? kTestWait : kFirstFrameWait);
     if (testClock || awaitFirst) ++p.checkRequest;
     for (;;) {
       TakeDue(p, now, &due, &haveDue);
-      if (WaitOver(p, now, testClock, awaitFirst, haveDue)) break;
+      if (videoclock::VideoClock::WaitOver(Progress(p, now), testClock, awaitFirst, haveDue)) break;
       if (p.changed.wait_until(lock, deadline) == std::cv_status::timeout) {
         TakeDue(p, now, &due, &haveDue);
         break;
@@ -217,28 +118,18 @@ void Present(MediaPlayer& p) {
     if (!p.frames.empty()) nextStart = p.frames.front().start;
     endOfFile = p.endOfFile && !p.rewinding && p.frames.empty();
     // With sound, the stream has ended once all of it was given and heard.
-    if (p.buffer) soundDone = p.sound.ended && (!p.sound.started || FrameAt(now, p.rate) >= p.sound.EndFrame());
+    if (p.ring.Active()) soundDone = p.ring.Heard(p.sound, now);
   }
   if (haveDue) {
     Render(p, due.picture.get());
-    p.shownAny = true;
-    p.shownStart = due.start;
-    p.shownEnd = due.start + due.duration;
+    p.clock.Shown(due.start, due.duration);
     std::lock_guard<std::mutex> lock(p.mutex);
     Recycle(p, std::move(due.picture));
   }
-  if (nextStart > p.shownStart && p.shownAny) p.shownEnd = nextStart;
-  PumpSound(p);
-  if (endOfFile && soundDone && now >= p.shownEnd) {
-    // Played to the end: the stream stops by itself and says so.
-    p.position = now;
-    p.state = MediaStream::State::Stopped;
-    p.ended = true;
-    if (p.buffer) p.buffer->Stop();
-  } else if (endOfFile && now > p.shownEnd) {
-    // The sound goes on after the last picture, which stays shown until the stream ends.
-    p.shownEnd = now;
-  }
+  p.clock.NextDecoded(nextStart);
+  p.ring.Pump(p.clock.Now(), p.sound, p.mutex);
+  // Played to the end: the stream stops by itself and says so.
+  if (p.clock.Settle(now, endOfFile, soundDone)) p.ring.Stop();
 }
 
 }  // namespace
@@ -262,13 +153,6 @@ bool ConversionBuffer::Reserve(int width, int height) {
 MediaPlayer::~MediaPlayer() {
   media::Close(*this);
   sws_freeContext(scaler);
-  delete buffer;
-}
-
-StreamTime MediaPlayer::Now() const {
-  if (state != MediaStream::State::Running) return position;
-  const uint32_t elapsed = Clock::Ticks() - runTicks;  // wraps with the tick
-  return position + static_cast<StreamTime>(elapsed) * kStreamTimeUnitsPerMillisecond;
 }
 
 MediaStream::MediaStream() = default;
@@ -347,21 +231,20 @@ VideoStream* MediaStream::GetVideoStream() {
 
 bool MediaStream::GetState(State* state) {
   if (ShouldFail("MediaStream.GetState") || !state) return false;
-  *state = player_->state;
+  *state = player_->clock.State();
   return true;
 }
 
 bool MediaStream::SetState(State state) {
   MediaPlayer& p = *player_;
   if (ShouldFail("MediaStream.SetState") || !p.opened) return false;
-  if (state == p.state) return true;
+  if (state == p.clock.State()) return true;
   if (state == State::Stopped) {
-    p.position = p.Now();
-    p.state = State::Stopped;
-    if (p.buffer) p.buffer->Stop();
+    p.clock.Stop();
+    p.ring.Stop();
     return true;
   }
-  if (p.ended) {
+  if (p.clock.Ended()) {
     // Played to its end: from the start again.
     std::lock_guard<std::mutex> lock(p.mutex);
     for (DecodedFrame& f : p.frames) Recycle(p, std::move(f.picture));
@@ -370,18 +253,12 @@ bool MediaStream::SetState(State state) {
     p.endOfFile = false;
     p.rewinding = p.worker.joinable();
     p.changed.notify_all();
-    p.ended = false;
-    p.position = 0;
-    p.shownAny = false;
-    p.shownStart = p.shownEnd = 0;
   }
-  p.awaitFirstFrame = !p.shownAny;
-  p.runTicks = Clock::Ticks();
-  p.state = State::Running;
-  p.ring.mapped = false;
-  if (p.buffer) {
-    PumpSound(p);  // nothing old is heard when it starts
-    p.buffer->Play(true);
+  p.clock.Run();
+  p.ring.Unmap();
+  if (p.ring.Active()) {
+    p.ring.Pump(p.clock.Now(), p.sound, p.mutex);  // nothing old is heard when it starts
+    p.ring.Play();
   }
   return true;
 }
@@ -413,20 +290,11 @@ VideoSample* VideoStream::CreateSample(Surface* surface, const Rect& rect) {
   p.surface = surface;
   p.rect = rect;
   p.pixelFormat = surface->Format();
-  if (p.device && p.audioIndex >= 0) {
-    SampleFormat format;
-    format.channels = 2;
-    format.rate = static_cast<unsigned>(p.device->Rate());
-    format.bitsPerSample = 16;
-    format.blockAlign = 4;
-    p.buffer = p.device->CreateBuffer(format, static_cast<uint32_t>(RingFrames(p.device->Rate()) * 4));
-    // A device whose rate cannot be mixed plays the pictures silently.
-    if (p.buffer) p.rate = p.device->Rate();
-  }
+  // A device whose rate cannot be mixed plays the pictures silently.
+  if (p.device && p.audioIndex >= 0 && p.ring.Create(p.device)) p.rate = p.ring.Rate();
   if (!media::StartWorker(p)) {
     // Nothing would ever be decoded: no sample, and the stream stays as it was.
-    delete p.buffer;
-    p.buffer = nullptr;
+    p.ring.Release();
     p.rate = 0;
     p.surface = nullptr;
     sample_.reset();
@@ -440,15 +308,15 @@ VideoSample::~VideoSample() = default;
 
 bool VideoSample::Update() {
   if (ShouldFail("VideoSample.Update")) return false;
-  if (player_->state == MediaStream::State::Running) Present(*player_);
+  if (player_->clock.State() == MediaStream::State::Running) Present(*player_);
   return true;
 }
 
 bool VideoSample::GetSampleTimes(StreamTime* start, StreamTime* end, StreamTime* current) {
   if (ShouldFail("VideoSample.GetSampleTimes")) return false;
-  if (start) *start = player_->shownStart;
-  if (end) *end = player_->shownEnd;
-  if (current) *current = player_->Now();
+  if (start) *start = player_->clock.ShownStart();
+  if (end) *end = player_->clock.ShownEnd();
+  if (current) *current = player_->clock.Now();
   return true;
 }
 

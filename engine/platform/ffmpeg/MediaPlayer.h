@@ -1,7 +1,8 @@
 #pragma once
 // The FFmpeg backend's state of one media stream: the demuxer and decoders driven by the
-// worker thread, the queues of converted frames and resampled sound it hands to the
-// main thread, and the main thread's clock, presentation and sound-buffer mapping.
+// worker thread, the queues of decoded frames and resampled sound it hands to the main
+// thread, and the main thread's conversion. The clock, its decisions and the sound
+// ring are the engine's (videoclock/).
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -19,11 +20,11 @@ extern "C" {
 #include <vector>
 
 #include "../../render/Display.h"
+#include "../../videoclock/SoundRing.h"
+#include "../../videoclock/VideoClock.h"
 #include "../MediaStream.h"
 
 namespace Vorn2DEngine::platform {
-
-class SoundBuffer;
 
 struct FreeFrame {
   void operator()(AVFrame* f) const { av_frame_free(&f); }
@@ -54,39 +55,6 @@ struct DecodedFrame {
   StreamTime start = 0;
   StreamTime duration = 0;
   FramePtr picture;
-};
-
-// Sound the worker resampled to the device's rate as 16-bit stereo, held from the first
-// frame the main thread still needs. Frame indices count from the start of the file at
-// the device's rate.
-struct SoundQueue {
-  std::vector<int16_t> samples;  // interleaved left, right from `head` on
-  size_t head = 0;               // samples before it are consumed
-  bool started = false;          // the first sound has been queued
-  int64_t firstFrame = 0;        // frame index of samples[head]
-  bool ended = false;            // the decoder gave all of the sound
-
-  int64_t Frames() const { return static_cast<int64_t>(samples.size() - head) / 2; }
-  int64_t EndFrame() const { return firstFrame + Frames(); }
-  void Clear() {
-    samples.clear();
-    head = 0;
-    started = false;
-    firstFrame = 0;
-    ended = false;
-  }
-  // Forgets the frames before `frame`.
-  void DropBefore(int64_t frame);
-  void Append(const int16_t* stereo, int64_t frames);
-};
-
-// Where the sound buffer's ring stands against the stream's frame indices (main thread).
-struct RingMapping {
-  bool mapped = false;
-  int64_t cursorFrame = 0;  // the stream's frame at the play cursor
-  int64_t cursorPos = 0;    // the play cursor, in ring frames
-  int64_t realEnd = 0;      // the stream's sound is written up to here
-  int64_t silenceEnd = 0;   // silence is written ahead up to here
 };
 
 struct MediaPlayer {
@@ -137,24 +105,15 @@ struct MediaPlayer {
   bool rewinding = false;    // the main thread asked to play from the start again
   std::deque<DecodedFrame> frames;
   std::vector<FramePtr> spare;  // emptied frames for reuse
-  SoundQueue sound;
+  videoclock::SoundQueue sound;
 
-  // The clock and presentation, main thread only.
-  MediaStream::State state = MediaStream::State::Stopped;
-  bool ended = false;
-  StreamTime position = 0;  // stream time when the clock last started or stopped
-  uint32_t runTicks = 0;    // the engine tick when it last started
-  StreamTime shownStart = 0, shownEnd = 0;
-  bool shownAny = false;
-  bool awaitFirstFrame = false;  // the next update waits for the first frame (see Present)
+  // The clock, the presentation and the sound, main thread only.
+  videoclock::VideoClock clock;
   SwsContext* scaler = nullptr;
   ConversionBuffer converted;  // the frame shown, before it is copied into the surface
-  SoundBuffer* buffer = nullptr;
-  RingMapping ring;
-  std::vector<int16_t> scratch;
+  videoclock::SoundRing ring;
 
   ~MediaPlayer();
-  StreamTime Now() const;
 };
 
 namespace media {

@@ -3,12 +3,12 @@
 // quit message comes from an interrupt or termination signal, as SDL posts one then.
 #include <signal.h>
 
-#include <algorithm>
 #include <atomic>
 #include <new>
 
 #include "../../common/FailureCause.h"
 #include "../../common/Faults.h"
+#include "../../render/Letterbox.h"
 #include "../Window.h"
 
 namespace Vorn2DEngine::platform {
@@ -64,16 +64,19 @@ void Window::HideCursor() {}
 
 bool Window::PumpMessages() { return g_quitPosted.exchange(false); }
 
-// The picture fills the window, which is the game's size.
+// The window is the game's size: the picture fills it.
 void Window::PresentRect(int* x, int* y, int* w, int* h) const {
-  *x = *y = 0;
-  *w = width_;
-  *h = height_;
+  const letterbox::Placement at = letterbox::Place(width_, height_, width_, height_);
+  *x = at.x;
+  *y = at.y;
+  *w = at.w;
+  *h = at.h;
 }
 
 void Window::WindowToGame(int wx, int wy, int* gx, int* gy) const {
-  *gx = std::clamp(wx, 0, width_ - 1);
-  *gy = std::clamp(wy, 0, height_ - 1);
+  letterbox::Placement at;
+  PresentRect(&at.x, &at.y, &at.w, &at.h);
+  letterbox::ToGame(at, width_, height_, wx, wy, gx, gy);
 }
 
 }  // namespace Vorn2DEngine::platform

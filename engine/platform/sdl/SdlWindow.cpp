@@ -1,5 +1,6 @@
 // The engine window on SDL2 and its message pump: one borderless window covering the
-// screen, the game's picture letterboxed into it, and SDL's events handed to the
+// screen, the game's picture letterboxed into it (the arithmetic is the renderer's,
+// render/Letterbox.h; SDL says the window's size), and SDL's events handed to the
 // listeners of the other SDL sources (input events). The window's cause of failure is
 // SDL's own message (SDL_GetError). Without a display (SDL falling back to a driver that
 // shows nothing) there is no window, unless such a driver was asked for.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../../common/Faults.h"
+#include "../../render/Letterbox.h"
 #include "../Window.h"
 #include "SdlFailures.h"
 #include "SdlMessages.h"
@@ -147,32 +149,17 @@ bool Window::PumpMessages() {
 void Window::PresentRect(int* x, int* y, int* w, int* h) const {
   int ww = width_, wh = height_;
   if (native_) SDL_GetWindowSize(static_cast<SDL_Window*>(native_), &ww, &wh);
-  if (ww <= 0 || wh <= 0) ww = width_, wh = height_;
-  // The largest rectangle of the game's aspect ratio that fits, centred.
-  long long sw = ww, sh = wh;
-  long long dw = sw, dh = sw * height_ / width_;
-  if (dh > sh) {
-    dh = sh;
-    dw = sh * width_ / height_;
-  }
-  *x = static_cast<int>((sw - dw) / 2);
-  *y = static_cast<int>((sh - dh) / 2);
-  *w = static_cast<int>(dw);
-  *h = static_cast<int>(dh);
+  const letterbox::Placement at = letterbox::Place(ww, wh, width_, height_);
+  *x = at.x;
+  *y = at.y;
+  *w = at.w;
+  *h = at.h;
 }
 
 void Window::WindowToGame(int wx, int wy, int* gx, int* gy) const {
-  int rx, ry, rw, rh;
-  PresentRect(&rx, &ry, &rw, &rh);
-  if (rw <= 0 || rh <= 0) {
-    *gx = wx;
-    *gy = wy;
-    return;
-  }
-  long long x = (static_cast<long long>(wx) - rx) * width_ / rw;
-  long long y = (static_cast<long long>(wy) - ry) * height_ / rh;
-  *gx = static_cast<int>(std::clamp<long long>(x, 0, width_ - 1));
-  *gy = static_cast<int>(std::clamp<long long>(y, 0, height_ - 1));
+  letterbox::Placement at;
+  PresentRect(&at.x, &at.y, &at.w, &at.h);
+  letterbox::ToGame(at, width_, height_, wx, wy, gx, gy);
 }
 
 }  // namespace Vorn2DEngine::platform
