@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/Vorn2DEngine.h"
+#include "fixtures/FreeUdpPort.h"
 #include "platform/Peer.h"
 
 using namespace Vorn2DEngine;
@@ -26,16 +27,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr size_t kMessageBytes = 16;
 
-uint16_t FreePort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  socklen_t n = sizeof a;
-  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-  close(fd);
-  return ntohs(a.sin_port);
-}
+uint16_t FreePort() { return vorn_test::FreeUdpPort(); }
 
 // The child hosting a session of the engine's application that echoes every message.
 void EngineEchoChild(uint16_t port) {
