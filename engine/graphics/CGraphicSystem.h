@@ -71,7 +71,7 @@ class CGraphicSystem {
   /// the target is not valid, or the copy fails.
   virtual bool DrawTexture(int texture, int x, int y, int width, int height, int surface);
   /// Draws the world's map `map` onto the target (`CMap::Draw`); with `useFog` hidden tiles
-  /// are drawn dark. False when the map or a render-surface target is not valid.
+  /// are not drawn. False when the map or a render-surface target is not valid.
   virtual bool DrawMap(int map, bool useFog, int surface);
   /// Makes a render surface in `slot` (index = slot) of size 0 x 0; give it its size with its
   /// own `Create`. False when the slot is outside 0 to 511 or occupied; the slot stays
