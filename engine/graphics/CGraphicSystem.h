@@ -95,11 +95,19 @@ class CGraphicSystem {
   CTexture* textures[kTextureSlots];
   /// The render surfaces by slot; null for an empty slot.
   CRenderSurface* renderSurfaces[kRenderSurfaceSlots];
+  /// The platform display, owned; null before `Init` or when it failed.
   platform::Display* directDraw;
+  /// The back buffer's clipper, owned; null before `Init` or when it failed.
   platform::Clipper* clipper;
+  /// The primary surface shown in the window, owned; null before `Init` or when it failed.
   platform::Surface* primary;
+  /// The back buffer drawn on (target -1) and shown by `Flip`, owned; null before `Init` or
+  /// when it failed.
   platform::Surface* backBuffer;
+  /// The description the primary surface was made from.
   SurfaceDescription surfaceDesc;
+  /// The font `DrawText` lays texts out in, owned; null before `Init` or when none could be
+  /// opened (text then draws nothing).
   platform::Font* font;
 };
 
