@@ -68,16 +68,27 @@ class CRoot {
 
   /// The engine's window, made by `Init`; null before `Init` and when it could not be made.
   WindowHandle window;
+  /// Owned by the root; `GetLogManager` gives it. Null before `Init` and after `Shutdown`.
   CLogManager* logManager;
+  /// Owned by the root; `GetGraphicSystem` gives it. Null before `Init` and after `Shutdown`.
   CGraphicSystem* graphicSystem;
+  /// Owned by the root; `GetSoundSystem` gives it. Null before `Init` and after `Shutdown`.
   CSoundSystem* soundSystem;
+  /// Owned by the root; `GetInputSystem` gives it. Null before `Init` and after `Shutdown`.
   CInputSystem* inputSystem;
+  /// Owned by the root; `GetNetworkManager` gives it. Null before `Init` and after `Shutdown`.
   CNetworkManager* networkManager;
+  /// Owned by the root; `GetGUIManager` gives it. Null before `Init` and after `Shutdown`.
   CGUIManager* guiManager;
+  /// Owned by the root; `GetWorldManager` gives it. Null before `Init` and after `Shutdown`.
   CWorldManager* worldManager;
+  /// Owned by the root; `GetLUA` gives it. Null before `Init` and after `Shutdown`.
   CLUA* scriptHost;
+  /// Owned by the root; `GetVideoSystem` gives it. Null before `Init` and after `Shutdown`.
   CVideoSystem* videoSystem;
+  /// Owned by the root; `GetConsole` gives it. Null before `Init` and after `Shutdown`.
   CConsole* console;
+  /// Owned by the root; `GetPackManager` gives it. Null before `Init` and after `Shutdown`.
   CPackManager* packManager;
   /// Seconds between the starts of the last two frames (single precision, from a millisecond
   /// tick; about 0 in the first frame of the process). Units and objects read it; a game may

@@ -71,7 +71,7 @@ class CGraphicSystem {
   /// the target is not valid, or the copy fails.
   virtual bool DrawTexture(int texture, int x, int y, int width, int height, int surface);
   /// Draws the world's map `map` onto the target (`CMap::Draw`); with `useFog` hidden tiles
-  /// are drawn dark. False when the map or a render-surface target is not valid.
+  /// are not drawn. False when the map or a render-surface target is not valid.
   virtual bool DrawMap(int map, bool useFog, int surface);
   /// Makes a render surface in `slot` (index = slot) of size 0 x 0; give it its size with its
   /// own `Create`. False when the slot is outside 0 to 511 or occupied; the slot stays
@@ -95,11 +95,19 @@ class CGraphicSystem {
   CTexture* textures[kTextureSlots];
   /// The render surfaces by slot; null for an empty slot.
   CRenderSurface* renderSurfaces[kRenderSurfaceSlots];
+  /// The platform display, owned; null before `Init` or when it failed.
   platform::Display* directDraw;
+  /// The back buffer's clipper, owned; null before `Init` or when it failed.
   platform::Clipper* clipper;
+  /// The primary surface shown in the window, owned; null before `Init` or when it failed.
   platform::Surface* primary;
+  /// The back buffer drawn on (target -1) and shown by `Flip`, owned; null before `Init` or
+  /// when it failed.
   platform::Surface* backBuffer;
+  /// The description the primary surface was made from.
   SurfaceDescription surfaceDesc;
+  /// The font `DrawText` lays texts out in, owned; null before `Init` or when none could be
+  /// opened (text then draws nothing).
   platform::Font* font;
 };
 

@@ -22,12 +22,19 @@ class CRenderSurface {
   /// surface or clipper cannot be made.
   virtual bool Create(float width, float height);
 
+  /// The render surface's slot in the graphic system's table.
   int index;
+  /// The view offset (`SetViewOffset`).
   float viewX, viewY;
+  /// Where `DrawRenderSurface` puts it on the back buffer (`SetScreenPosition`).
   float screenX, screenY;
+  /// Its size in pixels (`Create`).
   float width, height;
+  /// The off-screen surface, owned; null before `Create`.
   platform::Surface* surface;
+  /// The surface's clipper, owned; null before `Create`.
   platform::Clipper* clipper;
+  /// The description the surface was made from.
   SurfaceDescription surfaceDesc;
 
  private:

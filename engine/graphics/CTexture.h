@@ -15,10 +15,15 @@ class CTexture {
   /// that fails: the texture then holds no picture.
   virtual bool Reload();
 
+  /// The texture's slot in the graphic system's table.
   int index;
+  /// The off-screen surface holding the picture, owned; null when it holds none.
   platform::Surface* surface;
+  /// The width asked of `LoadTexture`, in pixels: the picture is scaled to it.
   int width;
+  /// The height asked of `LoadTexture`, in pixels.
   int height;
+  /// The file name as the game gave it to `LoadTexture`, cut at 259 characters.
   char fileName[260];
 
  private:

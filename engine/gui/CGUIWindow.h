@@ -22,17 +22,30 @@ class CGUIWindow {
   /// holding the window, a = the slot. Other types are ignored.
   virtual void HandleEvent(int type, int a, int b);
 
+  /// The window's slot in the GUI manager's table.
   int index;
+  /// The top-left corner on the back buffer, in screen pixels.
   int x, y;
+  /// The size in pixels.
   int width, height;
+  /// The text shown (a button's, a label's, an edit box's), at most 259 characters.
   char text[260];
+  /// `kButton`, `kEditBox`, `kLabel` or `kPicture`.
   int kind;
+  /// Not 0: drawn and reacting to events.
   unsigned char visible;
+  /// 1 while the cursor is over the window.
   unsigned char mouseOver;
+  /// 1 while mouse button 0, pressed on the window, is held.
   unsigned char pressed;
+  /// 1 for the edit box that takes typed keys.
   unsigned char focused;
+  /// Not 0: an edit box takes the number row's digits only.
   unsigned char digitsOnly;
+  /// The texture slot drawn normally; -1 draws nothing.
   int normalTexture;
+  /// The texture slot of a button drawn while pressed with the cursor over it; -1 draws
+  /// nothing.
   int pressedTexture;
 };
 

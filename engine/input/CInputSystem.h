@@ -34,13 +34,18 @@ class CInputSystem {
   /// give no text.
   virtual bool KeyToChar(unsigned int key, char* text);
 
+  /// The platform's input context, owned; null before `Init` or when it failed.
   platform::InputContext* directInput;
+  /// The mouse device, owned; null before `Init` or when it failed.
   platform::InputDevice* mouse;
+  /// The keyboard device, owned; null before `Init` or when it failed.
   platform::InputDevice* keyboard;
   /// The cursor's screen position, x; the GUI reads it, a game may set it.
   int cursorX;
   /// The cursor's screen position, y.
   int cursorY;
+  /// The records each device holds and each `Update` reads from it (16); `Init` gives the
+  /// devices their buffers of this size.
   int bufferSize;
 
  private:

@@ -13,8 +13,10 @@ namespace Vorn2DEngine {
 // is refilled with newly decoded audio at each half switch seen by Update.
 class CMusicStream {
  public:
+  /// The ring buffer's size in bytes, and that of each of its two halves.
   enum : uint32_t { kBufferBytes = 0xA0000, kHalfBytes = 0x50000 };
 
+  /// Makes a stream without a decoder or buffer.
   CMusicStream();
   /// Stops and releases the platform buffer, if any, and closes the decoder with its file.
   virtual ~CMusicStream();
@@ -28,15 +30,25 @@ class CMusicStream {
   /// `MusicStarted` and `MusicFinished`. A finished track stays silent.
   virtual bool Update();
 
+  /// Its own slot number in the music table.
   int slot;               // its own slot number in the music table
+  /// 1 while the engine counts the stream as playing.
   unsigned char playing;  // 1 while the engine counts the stream as playing
+  /// The decoder state, owned.
   OggVorbis_File decoder;   // the decoder state, owned; attached to the open file while decoderOpen_
+  /// The decoder's record of the current logical stream.
   vorbis_info* streamInfo;  // the decoder's record of the current logical stream
+  /// The looping platform buffer, owned; null when none was made.
   platform::SoundBuffer* buffer;
+  /// The half the play cursor was in at the last update.
   int lastHalf;      // the half the play cursor was in at the last update
+  /// The decoder has given the end of the stream.
   bool endReached;   // the decoder has given the end of the stream
+  /// The cursor is playing the half that holds the end of the track.
   bool stopPending;  // the cursor is playing the half that holds the end of the track
+  /// Where the decoded track ends in the buffer, once `endReached`.
   uint32_t endOffset;  // where the decoded track ends in the buffer, once endReached
+  /// The track has been played to its end and stopped.
   bool ended;        // the track has been played to its end and stopped
 
   // Opens the decoder on `file` (which it then owns), creates the buffer from the

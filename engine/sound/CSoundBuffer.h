@@ -20,8 +20,11 @@ class CSoundBuffer {
   /// `SoundFinished` when they differ. False when the status cannot be read.
   virtual bool UpdateStatus();
 
+  /// Its own slot number in the sound table.
   int slot;               // its own slot number in the sound table
+  /// 1 while the engine counts the sound as playing.
   unsigned char playing;  // 1 while the engine counts the sound as playing
+  /// The platform sound buffer holding the samples, owned; null when none was made.
   platform::SoundBuffer* buffer;
 };
 

@@ -39,6 +39,7 @@ class CVideoStream {
   void* videoStream;
   /// The same stream's surface interface, which made the sample.
   void* directDrawStream;
+  /// The sample the frames are decoded into; owned by the media stream.
   platform::VideoSample* sample;  // owned by the media stream
 
  private:
