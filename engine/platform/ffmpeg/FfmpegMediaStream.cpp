@@ -181,14 +181,10 @@ void MediaStream::Release(MediaStream* stream) {
   delete stream;
 }
 
-bool MediaStream::Initialize() {
-  if (ShouldFail("MediaStream.Initialize") || player_->initialized) return false;
-  player_->initialized = true;
-  return true;
-}
+bool MediaStream::Initialize() { return player_->steps.Initialize(); }
 
 bool MediaStream::AddVideo(Display* display) {
-  if (ShouldFail("MediaStream.AddVideo") || !player_->initialized || !display || video_) return false;
+  if (!player_->steps.MayAddVideo(display != nullptr, video_ != nullptr)) return false;
   video_.reset(new (std::nothrow) VideoStream(player_.get()));
   if (!video_) return false;
   player_->display = display;
@@ -196,8 +192,7 @@ bool MediaStream::AddVideo(Display* display) {
 }
 
 bool MediaStream::AddAudio(AudioDevice* device) {
-  if (ShouldFail("MediaStream.AddAudio") || !player_->initialized || player_->audioAdded) return false;
-  player_->audioAdded = true;
+  if (!player_->steps.AddAudio()) return false;
   player_->device = device && device->IsOpen() ? device : nullptr;
   return true;
 }
@@ -215,7 +210,7 @@ bool MediaStream::OpenMemory(const uint8_t* data, size_t size) {
 
 bool MediaStream::Open(const char* path) {
   MediaPlayer& p = *player_;
-  if (!p.initialized || !p.audioAdded || p.opened) return false;
+  if (!p.steps.Ready() || p.opened) return false;
   if (!media::Open(p, path)) {
     media::Close(p);
     return false;

@@ -20,6 +20,7 @@ extern "C" {
 #include <vector>
 
 #include "../../render/Display.h"
+#include "../../videoclock/MediaSteps.h"
 #include "../../videoclock/SoundRing.h"
 #include "../../videoclock/VideoClock.h"
 #include "../MediaStream.h"
@@ -61,10 +62,9 @@ struct MediaPlayer {
   enum { kQueuedFrames = 8, kMaxQueuedFrames = 32 };
 
   // Set-up, on the main thread before the worker starts.
-  bool initialized = false;
+  MediaSteps steps;
   Display* display = nullptr;
   AudioDevice* device = nullptr;
-  bool audioAdded = false;
   bool opened = false;
 
   // Demuxing and decoding: the worker's alone once it runs.

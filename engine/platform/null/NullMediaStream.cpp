@@ -4,13 +4,13 @@
 #include <new>
 
 #include "../../common/Faults.h"
+#include "../../videoclock/MediaSteps.h"
 #include "../MediaStream.h"
 
 namespace Vorn2DEngine::platform {
 
 struct MediaPlayer {
-  bool initialized = false;
-  bool audioAdded = false;
+  MediaSteps steps;
   bool opened = false;  // never set: no decoder reads any file
 };
 
@@ -31,23 +31,15 @@ MediaStream* MediaStream::Create() {
 
 void MediaStream::Release(MediaStream* stream) { delete stream; }
 
-bool MediaStream::Initialize() {
-  if (ShouldFail("MediaStream.Initialize") || player_->initialized) return false;
-  player_->initialized = true;
-  return true;
-}
+bool MediaStream::Initialize() { return player_->steps.Initialize(); }
 
 bool MediaStream::AddVideo(Display* display) {
-  if (ShouldFail("MediaStream.AddVideo") || !player_->initialized || !display || video_) return false;
+  if (!player_->steps.MayAddVideo(display != nullptr, video_ != nullptr)) return false;
   video_.reset(new (std::nothrow) VideoStream(player_.get()));
   return video_ != nullptr;
 }
 
-bool MediaStream::AddAudio(AudioDevice*) {
-  if (ShouldFail("MediaStream.AddAudio") || !player_->initialized || player_->audioAdded) return false;
-  player_->audioAdded = true;
-  return true;
-}
+bool MediaStream::AddAudio(AudioDevice*) { return player_->steps.AddAudio(); }
 
 bool MediaStream::OpenFile(const char*) { return !ShouldFail("MediaStream.OpenFile") && Open(nullptr); }
 bool MediaStream::OpenMemory(const uint8_t*, size_t) { return Open(nullptr); }
