@@ -26,11 +26,12 @@ constexpr uint32_t kFlipBits = 0xF0000000u;  // flips and hexagonal rotation
 constexpr uint32_t kColourKey = 0xFF00FF;
 
 // The colour a source pixel becomes: nothing (the colour key) when less than half
-// opaque or of the tileset's transparent colour; the key colour itself, opaque in the
+// opaque (a BMP's pixels are all opaque) or of the tileset's transparent colour; the key colour itself, opaque in the
 // source, moves to its nearest neighbour so that it stays visible.
-uint32_t EngineColour(uint32_t argb, const Tileset& ts) {
+uint32_t EngineColour(uint32_t argb, bool bitmapFile, const Tileset& ts) {
   const uint32_t rgb = argb & 0xFFFFFF;
-  if ((argb >> 24) < 128 || (ts.hasTransparentColour && rgb == ts.transparentColour)) return kColourKey;
+  if ((!bitmapFile && (argb >> 24) < 128) || (ts.hasTransparentColour && rgb == ts.transparentColour))
+    return kColourKey;
   return rgb == kColourKey ? 0xFE00FF : rgb;
 }
 
@@ -89,7 +90,8 @@ std::vector<uint32_t> CutTile(const LoadedTileset& lt, uint32_t localId) {
     const int sy = y + ts.tileHeight - kCellHeight;
     if (sy < 0 || sy >= ts.tileHeight) continue;
     for (int x = 0; x < kPictureWidth; ++x)
-      pixels[y * kPictureWidth + x] = EngineColour(lt.image.pixels[(top + sy) * lt.image.width + left + x], ts);
+      pixels[y * kPictureWidth + x] = EngineColour(lt.image.pixels[(top + sy) * lt.image.width + left + x],
+                                                   lt.image.bitmapFile, ts);
   }
   return pixels;
 }
@@ -129,7 +131,8 @@ void Import(const fs::path& mapFile, const fs::path& outDir, int firstTexture, s
     const Tileset& ts = TilesetOf(map, entry.first);
     if (images.count(&ts)) continue;
     if (ts.tileWidth != kPictureWidth)
-      throw Refusal("tileset of " + std::to_string(ts.tileWidth) + " pixels wide tiles: the engine's tiles are 64 wide");
+      throw Refusal("tileset of " + std::to_string(ts.tileWidth) +
+                    " pixels wide tiles: the engine's tiles are 64 wide");
     LoadedTileset lt{&ts, {}, 0, 0};
     if (!Vorn2DEngine::platform::image_files::Decode(ts.image.c_str(), &lt.image))
       throw Refusal(ts.image.string() + ": not a picture the engine reads (BMP or PNG)");
@@ -147,17 +150,20 @@ void Import(const fs::path& mapFile, const fs::path& outDir, int firstTexture, s
   if (!fs::is_directory(outDir)) throw Refusal(outDir.string() + ": cannot be made a folder");
   const std::string name = mapFile.stem().string();
 
-  std::string lua = "-- The tile pictures of " + mapFile.filename().string() + ", made by maptool: run before LoadMap.\n";
+  std::string lua = "-- The tile pictures of " + mapFile.filename().string() +
+                    ", made by maptool: run before LoadMap.\n";
   for (const auto& [gid, slot] : slots) {
     const Tileset& ts = TilesetOf(map, gid);
     const LoadedTileset& lt = images.at(&ts);
     const uint32_t localId = gid - ts.firstGid;
     if (localId >= static_cast<uint32_t>(lt.count))
-      throw Refusal("tile id " + std::to_string(gid) + " lies beyond its tileset's " + std::to_string(lt.count) + " tiles");
+      throw Refusal("tile id " + std::to_string(gid) + " lies beyond its tileset's " + std::to_string(lt.count) +
+                    " tiles");
     const std::string picture = name + "_" + std::to_string(slot) + ".bmp";
-    if (!WriteBmp(outDir / picture, CutTile(lt, localId))) throw Refusal((outDir / picture).string() + ": cannot be written");
-    lua += "CGraphicSystem.LoadTexture(" + std::to_string(slot) + ", " + LuaString((outDir / picture).generic_string()) +
-           ", 64, 36)\n";
+    if (!WriteBmp(outDir / picture, CutTile(lt, localId)))
+      throw Refusal((outDir / picture).string() + ": cannot be written");
+    lua += "CGraphicSystem.LoadTexture(" + std::to_string(slot) + ", " +
+           LuaString((outDir / picture).generic_string()) + ", 64, 36)\n";
   }
 
   Vorn2DEngine::CMap engineMap;
@@ -177,7 +183,8 @@ void Import(const fs::path& mapFile, const fs::path& outDir, int firstTexture, s
     t.reserved[0] = t.reserved[1] = 0;
   }
   const fs::path mapOut = outDir / (name + ".map");
-  if (!Vorn2DEngine::internal::WriteMapFile(engineMap, mapOut.c_str())) throw Refusal(mapOut.string() + ": cannot be written");
+  if (!Vorn2DEngine::internal::WriteMapFile(engineMap, mapOut.c_str()))
+    throw Refusal(mapOut.string() + ": cannot be written");
   std::ofstream script(outDir / (name + ".lua"), std::ios::trunc);
   script << lua;
   if (!script.flush()) throw Refusal((outDir / (name + ".lua")).string() + ": cannot be written");

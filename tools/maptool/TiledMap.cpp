@@ -65,7 +65,8 @@ void ReadTileset(const pugi::xml_node& node, const fs::path& root, const fs::pat
     throw Refusal("tileset \"" + name + "\": tile offsets are not imported yet");
   const pugi::xml_node image = node.child("image");
   if (!image) throw Refusal("tileset \"" + name + "\": image-collection tilesets are not imported yet");
-  if (node.find_child([](const pugi::xml_node& n) { return std::strcmp(n.name(), "tile") == 0 && n.child("animation"); }))
+  if (node.find_child(
+          [](const pugi::xml_node& n) { return std::strcmp(n.name(), "tile") == 0 && n.child("animation"); }))
     throw Refusal("tileset \"" + name + "\": tile animations are not imported yet");
   if (!image.attribute("source")) throw Refusal("tileset \"" + name + "\": an image without a file");
   ts.image = Inside(root, file, image.attribute("source").value());
@@ -151,7 +152,8 @@ std::vector<uint32_t> Csv(const std::string& text, size_t count) {
 TileLayer ReadLayer(const pugi::xml_node& layer, int width, int height) {
   TileLayer out;
   out.name = layer.attribute("name").value();
-  if (IntAttribute(layer, "width", width, 0, INT_MAX) != width || IntAttribute(layer, "height", height, 0, INT_MAX) != height)
+  if (IntAttribute(layer, "width", width, 0, INT_MAX) != width ||
+      IntAttribute(layer, "height", height, 0, INT_MAX) != height)
     throw Refusal("layer \"" + out.name + "\": a size other than the map's");
   const pugi::xml_node data = layer.child("data");
   if (!data) throw Refusal("layer \"" + out.name + "\": no data");
@@ -186,7 +188,8 @@ TileLayer ReadLayer(const pugi::xml_node& layer, int width, int height) {
 std::string DecodeLayerBytes(const std::string& text, const std::string& compression, size_t bytes) {
   const std::string raw = Base64(text);
   if (compression.empty()) {
-    if (raw.size() != bytes) throw Refusal("layer data: base64 of other than " + std::to_string(bytes / 4) + " tile ids");
+    if (raw.size() != bytes)
+      throw Refusal("layer data: base64 of other than " + std::to_string(bytes / 4) + " tile ids");
     return raw;
   }
   if (compression == "zlib" || compression == "gzip") return Inflate(raw, compression == "gzip", bytes);
@@ -212,7 +215,8 @@ TiledMap ReadTmx(const fs::path& file) {
   if (orientation != "isometric")
     throw Refusal("a map of orientation \"" + orientation + "\": only isometric maps are imported");
   TiledMap out;
-  const int tileWidth = IntAttribute(map, "tilewidth", 0, 0, INT_MAX), tileHeight = IntAttribute(map, "tileheight", 0, 0, INT_MAX);
+  const int tileWidth = IntAttribute(map, "tilewidth", 0, 0, INT_MAX),
+            tileHeight = IntAttribute(map, "tileheight", 0, 0, INT_MAX);
   if (tileWidth != 64 || tileHeight != 32)
     throw Refusal("a grid of " + std::to_string(tileWidth) + " x " + std::to_string(tileHeight) +
                   " pixels: the engine's grid is 64 x 32");
@@ -232,7 +236,8 @@ TiledMap ReadTmx(const fs::path& file) {
         throw Refusal("tilesets not in rising firstgid order");
       if (const pugi::xml_attribute source = child.attribute("source")) {
         const fs::path tsx = Inside(root, file, source.value());
-        if (tsx.extension() != ".tsx") throw Refusal("tileset \"" + std::string(source.value()) + "\": only TSX tilesets are read yet");
+        if (tsx.extension() != ".tsx")
+          throw Refusal("tileset \"" + std::string(source.value()) + "\": only TSX tilesets are read yet");
         pugi::xml_document tsDoc;
         LoadXml(tsDoc, tsx);
         const pugi::xml_node node = tsDoc.child("tileset");
@@ -245,7 +250,8 @@ TiledMap ReadTmx(const fs::path& file) {
     } else if (kind == "layer") {
       out.layers.push_back(ReadLayer(child, out.width, out.height));
     } else if (kind == "objectgroup" || kind == "imagelayer" || kind == "group") {
-      throw Refusal("<" + kind + "> \"" + child.attribute("name").value() + "\": layers of this kind are not imported yet");
+      throw Refusal("<" + kind + "> \"" + child.attribute("name").value() +
+                    "\": layers of this kind are not imported yet");
     }
   }
   if (out.layers.size() > 2)
