@@ -435,6 +435,17 @@ TEST_P(MaptoolRefusalTest, PrintsOneLineAndWritesNoMap) {
 INSTANTIATE_TEST_SUITE_P(Maps, MaptoolRefusalTest, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A link in the map's folder is followed before the folder is checked.
+TEST_F(MaptoolTest, ALinkLeadingOutsideTheFolderIsRefused) {
+  fs::create_symlink("/etc/passwd", dir / "linked.png");
+  MapText map;
+  map.tileset =
+      "<tileset firstgid=\"1\" name=\"g\" tilewidth=\"64\" tileheight=\"32\"><image source=\"linked.png\"/></tileset>";
+  const ToolRun run = Import(map);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "maptool: \"linked.png\" lies outside the map's folder\n");
+}
+
 TEST(MaptoolCommandLine, RefusesWhatItDoesNotKnow) {
   struct Case {
     std::vector<std::string> args;
