@@ -49,7 +49,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/sdk/Vorn2DEngine.h ${CMAKE_SOURCE_DIR}/sdk/Loa
         DESTINATION ${VORN_INSTALL_INCLUDE_ROOT} COMPONENT Development)
 
 install(TARGETS Vorn2DEngine LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime)
-install(TARGETS packtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
+install(TARGETS packtool maptool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime)
 
 # The pkg-config file and the loader's record of where the library lies name the
 # prefix the files are really installed to (cmake --install --prefix may change it), so

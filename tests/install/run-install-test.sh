@@ -17,6 +17,7 @@ prefix=$work/prefix
 library=$(find "$prefix" -name libVorn2DEngine.so -type f)
 [ -n "$library" ] || { echo "no libVorn2DEngine.so installed" >&2; exit 1; }
 [ -x "$prefix/bin/packtool" ] || { echo "no packtool installed" >&2; exit 1; }
+"$prefix/bin/maptool" --help >/dev/null || { echo "no working maptool installed" >&2; exit 1; }
 # Only the games' files are used from here on: nothing of the source or build tree.
 mkdir "$work/pack"
 printf 'packed by packtool' >"$work/pack/note.txt"
