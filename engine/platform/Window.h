@@ -25,9 +25,12 @@ class Window {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
-  // The part of the window the game's picture fills, in window pixels.
+  // The window's own size in pixels, which may differ from the game's (the backend's).
+  void OwnSize(int* w, int* h) const;
+  // The part of the window the game's picture fills, in window pixels, and a window
+  // pixel in the game's coordinates, clamped into the game's screen (the engine's
+  // letterbox, render/Letterbox.cpp, on the window's own size).
   void PresentRect(int* x, int* y, int* w, int* h) const;
-  // A window pixel in the game's coordinates, clamped into the game's screen.
   void WindowToGame(int wx, int wy, int* gx, int* gy) const;
 
   // The backend's window object (SDL_Window*), for the backends only.

@@ -1,7 +1,10 @@
-// The letterbox arithmetic of every window backend (Letterbox.h).
+// The letterbox arithmetic of every window backend (Letterbox.h), and the window's
+// picture placement and cursor mapping on it: a backend only gives its window's size.
 #include "Letterbox.h"
 
 #include <algorithm>
+
+#include "../platform/Window.h"
 
 namespace Vorn2DEngine::platform::letterbox {
 
@@ -36,3 +39,23 @@ void ToGame(const Placement& at, int gameW, int gameH, int wx, int wy, int* gx, 
 }
 
 }  // namespace Vorn2DEngine::platform::letterbox
+
+namespace Vorn2DEngine::platform {
+
+void Window::PresentRect(int* x, int* y, int* w, int* h) const {
+  int ww = 0, wh = 0;
+  OwnSize(&ww, &wh);
+  const letterbox::Placement at = letterbox::Place(ww, wh, width_, height_);
+  *x = at.x;
+  *y = at.y;
+  *w = at.w;
+  *h = at.h;
+}
+
+void Window::WindowToGame(int wx, int wy, int* gx, int* gy) const {
+  letterbox::Placement at;
+  PresentRect(&at.x, &at.y, &at.w, &at.h);
+  letterbox::ToGame(at, width_, height_, wx, wy, gx, gy);
+}
+
+}  // namespace Vorn2DEngine::platform

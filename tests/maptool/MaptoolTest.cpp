@@ -1,8 +1,6 @@
 // maptool run as a process on Tiled maps the tests write to the TMX format: the layer
 // encodings, the refusals, and a map imported, loaded and drawn by the engine.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -27,28 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
-ToolRun Maptool(const std::vector<std::string>& args) {
-  const char* bin = std::getenv("VORN_BINARY_DIR");
-  const std::string tool = std::string(bin ? bin : ".") + "/maptool";
-  const std::string out = fs::absolute("maptool.out"), err = fs::absolute("maptool.err");
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(120);
-    std::vector<char*> argv{const_cast<char*>("maptool")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(tool.c_str(), argv.data());
-    _exit(121);
-  }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
-}
+ToolRun Maptool(const std::vector<std::string>& args) { return RunTool("maptool", args); }
 
 int LineCount(const std::string& text) {
   int n = 0;

@@ -1,13 +1,8 @@
 // packtool run as a process in a directory the test fills.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -23,37 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int status;
-  std::string out, err;
-};
-
 // Runs packtool in `dir` with `input` on its standard input; files it writes may grow
 // to `fileSizeLimit` bytes.
-ToolRun Packtool(const std::string& dir, const std::string& input, rlim_t fileSizeLimit = RLIM_INFINITY) {
-  const char* bin = std::getenv("VORN_BINARY_DIR");
-  const std::string tool = std::string(bin ? bin : ".") + "/packtool";
-  const std::string in = fs::absolute("packtool.in"), out = fs::absolute("packtool.out"),
-                    err = fs::absolute("packtool.err");
-  WriteFile(in, input);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fdIn = open(in.c_str(), O_RDONLY);
-    const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const rlimit limit{fileSizeLimit, fileSizeLimit};
-    if (fdIn < 0 || fdOut < 0 || fdErr < 0 || chdir(dir.c_str()) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
-      _exit(120);
-    dup2(fdIn, 0);
-    dup2(fdOut, 1);
-    dup2(fdErr, 2);
-    signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of ending the tool
-    execl(tool.c_str(), "packtool", static_cast<char*>(nullptr));
-    _exit(121);
-  }
-  int status = -1;
-  waitpid(pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
+ToolRun Packtool(const std::string& dir, const std::string& input, long long fileSizeLimit = -1) {
+  return RunTool("packtool", {}, {dir, input, fileSizeLimit});
 }
 
 std::vector<PackMember> Members(const std::string& packFile) {

@@ -1,7 +1,9 @@
 #include "Support.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -125,6 +127,39 @@ std::string FindOnPath(const std::string& program) {
   for (std::string dir; std::getline(path, dir, ':');)
     if (access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
   return "";
+}
+
+ToolRun RunTool(const std::string& tool, const std::vector<std::string>& args, const ToolOptions& options) {
+  const char* bin = std::getenv("VORN_BINARY_DIR");
+  const std::string path = std::string(bin ? bin : ".") + "/" + tool;
+  namespace fs = std::filesystem;
+  const std::string in = fs::absolute(tool + ".in"), out = fs::absolute(tool + ".out"),
+                    err = fs::absolute(tool + ".err");
+  WriteFile(in, options.input);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fdIn = open(in.c_str(), O_RDONLY);
+    const int fdOut = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int fdErr = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fdIn < 0 || fdOut < 0 || fdErr < 0 || (!options.dir.empty() && chdir(options.dir.c_str()) != 0)) _exit(120);
+    if (options.fileSizeLimit >= 0) {
+      const rlim_t size = static_cast<rlim_t>(options.fileSizeLimit);
+      const rlimit limit{size, size};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(120);
+      signal(SIGXFSZ, SIG_IGN);  // a write beyond the limit fails instead of ending the tool
+    }
+    dup2(fdIn, 0);
+    dup2(fdOut, 1);
+    dup2(fdErr, 2);
+    std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(121);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(out), ReadFile(err)};
 }
 
 }  // namespace vorn_test

@@ -74,4 +74,17 @@ void RecordEvent(int type, int a, int b);  // usable as CRoot::eventCallback
 // The program's path in a folder of PATH where it can be run, or "" when none has it.
 std::string FindOnPath(const std::string& program);
 
+// A console tool of the build (packtool, maptool) run as a process: its exit status
+// (-1 when it did not exit) and what it wrote on standard output and error.
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+struct ToolOptions {
+  std::string dir;    // where it runs; "" for the test's own directory
+  std::string input;  // its standard input
+  long long fileSizeLimit = -1;  // how large a file it writes may grow; -1: no limit
+};
+ToolRun RunTool(const std::string& tool, const std::vector<std::string>& args, const ToolOptions& options = {});
+
 }  // namespace vorn_test

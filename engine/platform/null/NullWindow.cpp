@@ -8,7 +8,6 @@
 
 #include "../../common/FailureCause.h"
 #include "../../common/Faults.h"
-#include "../../render/Letterbox.h"
 #include "../Window.h"
 
 namespace Vorn2DEngine::platform {
@@ -65,18 +64,9 @@ void Window::HideCursor() {}
 bool Window::PumpMessages() { return g_quitPosted.exchange(false); }
 
 // The window is the game's size: the picture fills it.
-void Window::PresentRect(int* x, int* y, int* w, int* h) const {
-  const letterbox::Placement at = letterbox::Place(width_, height_, width_, height_);
-  *x = at.x;
-  *y = at.y;
-  *w = at.w;
-  *h = at.h;
-}
-
-void Window::WindowToGame(int wx, int wy, int* gx, int* gy) const {
-  letterbox::Placement at;
-  PresentRect(&at.x, &at.y, &at.w, &at.h);
-  letterbox::ToGame(at, width_, height_, wx, wy, gx, gy);
+void Window::OwnSize(int* w, int* h) const {
+  *w = width_;
+  *h = height_;
 }
 
 }  // namespace Vorn2DEngine::platform

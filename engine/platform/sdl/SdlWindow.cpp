@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "../../common/Faults.h"
-#include "../../render/Letterbox.h"
 #include "../Window.h"
 #include "SdlFailures.h"
 #include "SdlMessages.h"
@@ -146,20 +145,10 @@ bool Window::PumpMessages() {
   return quit;
 }
 
-void Window::PresentRect(int* x, int* y, int* w, int* h) const {
-  int ww = width_, wh = height_;
-  if (native_) SDL_GetWindowSize(static_cast<SDL_Window*>(native_), &ww, &wh);
-  const letterbox::Placement at = letterbox::Place(ww, wh, width_, height_);
-  *x = at.x;
-  *y = at.y;
-  *w = at.w;
-  *h = at.h;
-}
-
-void Window::WindowToGame(int wx, int wy, int* gx, int* gy) const {
-  letterbox::Placement at;
-  PresentRect(&at.x, &at.y, &at.w, &at.h);
-  letterbox::ToGame(at, width_, height_, wx, wy, gx, gy);
+void Window::OwnSize(int* w, int* h) const {
+  *w = width_;
+  *h = height_;
+  if (native_) SDL_GetWindowSize(static_cast<SDL_Window*>(native_), w, h);
 }
 
 }  // namespace Vorn2DEngine::platform
