@@ -158,7 +158,7 @@ TEST_F(HostileTest, RequestsNeverCompletedKeepNoHonestPlayerOut) {
       flood.push_back(std::make_unique<EnetClient>(ip.c_str()));
       flood.back()->RequestOnly(port);
     }
-    WaitFor([] { return false; }, 0.1);  // the host takes them all first
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the host takes them all first
     platform::Peer* player = platform::Peer::Create();
     EXPECT_TRUE(JoinFrom(player, "127.0.0.1"));
     EXPECT_TRUE(WaitFor([&] { return PeerCount(host) == 1; }, 5));

@@ -16,21 +16,6 @@ using namespace Vorn2DEngine;
 
 const NetworkGuid kTestApplicationId = {0x5E4AB2EE, 0x6A50, 0x4614, {0x80, 0x7E, 0xC6, 0x32, 0x80, 0x7B, 0x5E, 0xB1}};
 
-uint16_t FreeUdpPort() {
-  const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_ANY);
-  a.sin_port = 0;
-  socklen_t n = sizeof a;
-  uint16_t port = 0;
-  if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
-  if (fd >= 0) close(fd);
-  return port;
-}
-
 RawSocket::RawSocket() : fd_(socket(AF_INET, SOCK_DGRAM, 0)) {}
 RawSocket::~RawSocket() {
   if (fd_ >= 0) close(fd_);

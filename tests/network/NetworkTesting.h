@@ -15,12 +15,10 @@
 #include "network/CNetworkManager.h"
 #include "network/CNetworkSession.h"
 #include "platform/Peer.h"
+#include "fixtures/FreeUdpPort.h"
 #include "support/Support.h"
 
 namespace vorn_test {
-
-// A UDP port nobody listens on just now: one the system hands out for port 0.
-uint16_t FreeUdpPort();
 
 // A UDP socket of the test's own on loopback, for datagrams the engine would not send.
 class RawSocket {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TiledMap.h"
+#include "graphics/CGraphicSystem.h"
 #include "platform/ImageFiles.h"
 #include "world/CMap.h"
 #include "world/internal/MapFile.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 namespace maptool {
 namespace {
 
-enum : int { kPictureWidth = 64, kPictureHeight = 36, kCellHeight = 32, kTextureSlots = 2048 };
+enum : int { kPictureWidth = 64, kPictureHeight = 36, kCellHeight = 32, kTextureSlots = Vorn2DEngine::CGraphicSystem::kTextureSlots };
 constexpr uint32_t kFlipBits = 0xF0000000u;  // flips and hexagonal rotation
 constexpr uint32_t kColourKey = 0xFF00FF;
 

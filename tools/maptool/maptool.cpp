@@ -9,6 +9,7 @@
 
 #include "MapImport.h"
 #include "TiledMap.h"
+#include "graphics/CGraphicSystem.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(argv[5], &end, 10);
-    if (end == argv[5] || *end != '\0' || errno == ERANGE || v < 0 || v > 2047)
+    if (end == argv[5] || *end != '\0' || errno == ERANGE || v < 0 || v >= Vorn2DEngine::CGraphicSystem::kTextureSlots)
       return Refuse(std::string("--first-texture \"") + argv[5] + "\" is no texture slot from 0 to 2047");
     first = static_cast<int>(v);
   }

@@ -536,7 +536,6 @@ bool ServicePass(Peer::State* s, std::unique_lock<std::mutex>& delivering) {
       for (ENetPeer* p : s->offenders)
         if (p->state != ENET_PEER_STATE_DISCONNECTED) DropConnection(s, p);
       if (!s->offenders.empty()) s->CountJoined();
-      s->offenders.clear();
       BoundPendingJoins(s);
       s->ForEachJoined([s](ENetPeer* p, const Member& m) { FeedRelay(s, p, m.relay); });
     }

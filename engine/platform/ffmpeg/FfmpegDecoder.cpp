@@ -255,7 +255,7 @@ void QueueSound(MediaPlayer& p, AVFrame* f) {
     const int64_t pts = f ? f->best_effort_timestamp : AV_NOPTS_VALUE;
     const StreamTime t = pts == AV_NOPTS_VALUE ? 0 : ToStreamTime(pts, st->time_base, p.fileStart);
     p.sound.started = true;
-    p.sound.firstFrame = av_rescale(t, p.rate, kStreamTimeUnitsPerSecond);
+    p.sound.firstFrame = videoclock::FrameAt(t, p.rate);
   }
   p.sound.Append(p.resampled.data(), got);
   const int64_t excess = p.sound.Frames() - kMaxSoundSeconds * p.rate;

@@ -9,7 +9,6 @@
 
 #include "../../common/Faults.h"
 #include "../../mixer/AudioDevice.h"
-#include "../../mixer/SoundBuffer.h"
 #include "../../render/Canvas.h"
 #include "../Clock.h"
 #include "MediaPlayer.h"
@@ -186,9 +185,7 @@ bool MediaStream::Initialize() { return player_->steps.Initialize(); }
 bool MediaStream::AddVideo(Display* display) {
   if (!player_->steps.MayAddVideo(display != nullptr, video_ != nullptr)) return false;
   video_.reset(new (std::nothrow) VideoStream(player_.get()));
-  if (!video_) return false;
-  player_->display = display;
-  return true;
+  return video_ != nullptr;
 }
 
 bool MediaStream::AddAudio(AudioDevice* device) {

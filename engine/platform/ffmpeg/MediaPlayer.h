@@ -63,7 +63,6 @@ struct MediaPlayer {
 
   // Set-up, on the main thread before the worker starts.
   MediaSteps steps;
-  Display* display = nullptr;
   AudioDevice* device = nullptr;
   bool opened = false;
 

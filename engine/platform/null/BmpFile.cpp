@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "../../common/LittleEndian.h"
 #include "../ImageLimits.h"
 
 namespace Vorn2DEngine::platform::bmp_file {
@@ -14,8 +15,8 @@ namespace {
 enum Compression : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 constexpr size_t kFileHeader = 14;
 
-uint32_t U16(const uint8_t* p) { return p[0] | p[1] << 8; }
-uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+using ::Vorn2DEngine::internal::Load16;
+using ::Vorn2DEngine::internal::Load32;
 
 // One colour channel under a mask, widened to 8 bits as SDL2 widens it (so both
 // backends give the same pixels): 5 bits by 255 / 31, 6 bits as 4 v + v / 24 (full
@@ -49,20 +50,20 @@ struct Header {
 
 bool ReadHeader(const uint8_t* d, size_t size, Header* h) {
   if (size < kFileHeader + 12) return false;
-  const uint32_t infoSize = U32(d + 14);
-  h->pixelsAt = U32(d + 10);
+  const uint32_t infoSize = Load32(d + 14);
+  h->pixelsAt = Load32(d + 10);
   if (infoSize == 12) {
-    h->width = U16(d + 18);
-    h->height = U16(d + 20);
-    h->bpp = U16(d + 24);
+    h->width = Load16(d + 18);
+    h->height = Load16(d + 20);
+    h->bpp = Load16(d + 24);
     h->paletteEntry = 3;
   } else {
     if (infoSize < 40 || size < kFileHeader + 40) return false;
-    h->width = static_cast<int32_t>(U32(d + 18));
-    h->height = static_cast<int32_t>(U32(d + 22));
-    h->bpp = U16(d + 28);
-    h->compression = U32(d + 30);
-    h->colours = U32(d + 46);
+    h->width = static_cast<int32_t>(Load32(d + 18));
+    h->height = static_cast<int32_t>(Load32(d + 22));
+    h->bpp = Load16(d + 28);
+    h->compression = Load32(d + 30);
+    h->colours = Load32(d + 46);
   }
   if (h->height < 0) {
     h->height = -h->height;
@@ -74,7 +75,7 @@ bool ReadHeader(const uint8_t* d, size_t size, Header* h) {
     // Inside a header of 52 bytes or more, else right after the 40-byte header.
     const size_t at = kFileHeader + 40;
     if (size < at + 12) return false;
-    for (int i = 0; i < 3; ++i) h->masks[i] = U32(d + at + 4 * i);
+    for (int i = 0; i < 3; ++i) h->masks[i] = Load32(d + at + 4 * i);
     if (infoSize == 40) h->paletteAt += h->compression == kAlphaBitFields ? 16 : 12;
   } else if (h->bpp == 16) {
     h->masks[0] = 0x7C00, h->masks[1] = 0x03E0, h->masks[2] = 0x001F;
@@ -137,9 +138,9 @@ bool DecodePlain(const uint8_t* d, size_t size, const Header& h, const std::vect
           out[x] = palette[index];
           continue;
         }
-        case 16: p = U16(s + 2 * x); break;
+        case 16: p = Load16(s + 2 * x); break;
         case 24: p = s[3 * x] | s[3 * x + 1] << 8 | s[3 * x + 2] << 16; break;
-        case 32: p = U32(s + 4 * x); break;
+        case 32: p = Load32(s + 4 * x); break;
       }
       out[x] = 0xFF000000u | r.Of(p) << 16 | g.Of(p) << 8 | b.Of(p);
     }

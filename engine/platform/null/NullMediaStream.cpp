@@ -11,7 +11,6 @@ namespace Vorn2DEngine::platform {
 
 struct MediaPlayer {
   MediaSteps steps;
-  bool opened = false;  // never set: no decoder reads any file
 };
 
 MediaStream::MediaStream() = default;
@@ -57,12 +56,12 @@ bool MediaStream::SetState(State) { return false; }
 VideoStream::VideoStream(MediaPlayer* player) : player_(player) {}
 VideoStream::~VideoStream() = default;
 VideoStream* VideoStream::SurfaceInterface() { return ShouldFail("VideoStream.QueryInterface") ? nullptr : this; }
-bool VideoStream::GetFormat(int*, int*) { return player_->opened; }
+bool VideoStream::GetFormat(int*, int*) { return false; }
 VideoSample* VideoStream::CreateSample(Surface*, const Rect&) { return nullptr; }
 
 VideoSample::VideoSample(MediaPlayer* player) : player_(player) {}
 VideoSample::~VideoSample() = default;
-bool VideoSample::Update() { return player_->opened; }
-bool VideoSample::GetSampleTimes(StreamTime*, StreamTime*, StreamTime*) { return player_->opened; }
+bool VideoSample::Update() { return false; }
+bool VideoSample::GetSampleTimes(StreamTime*, StreamTime*, StreamTime*) { return false; }
 
 }  // namespace Vorn2DEngine::platform

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "../../common/LittleEndian.h"
 #include "../../common/RegularFile.h"
 #include "../ImageFiles.h"
 #include "../ImageLimits.h"
@@ -20,7 +21,7 @@ struct SurfaceDeleter {
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-uint32_t Le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+using ::Vorn2DEngine::internal::Load32;
 
 // The picture size a BMP header declares, checked before anything is decoded
 // (ImageLimits.h): an uncompressed bitmap's rows must be in the file, and a run-length
@@ -33,7 +34,7 @@ bool PlausibleBitmapHeader(SDL_RWops* rw) {
   SDL_RWseek(rw, start, RW_SEEK_SET);
   if (got < 26) return false;
   long long w = 0, ht = 0;
-  const uint32_t infoSize = Le32(h + 14);
+  const uint32_t infoSize = Load32(h + 14);
   unsigned bpp = 0, compression = 0;
   if (infoSize == 12) {
     w = h[18] | h[19] << 8;
@@ -41,8 +42,8 @@ bool PlausibleBitmapHeader(SDL_RWops* rw) {
     bpp = h[24] | h[25] << 8;
   } else {
     if (got < 32) return false;
-    w = static_cast<int32_t>(Le32(h + 18));
-    ht = static_cast<int32_t>(Le32(h + 22));
+    w = static_cast<int32_t>(Load32(h + 18));
+    ht = static_cast<int32_t>(Load32(h + 22));
     bpp = h[28] | h[29] << 8;
     compression = h[30] | h[31] << 8;
   }
